@@ -1,0 +1,49 @@
+#include "diag.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+const char* prog = "";
+}
+
+void set_program_name(const char* argv0) { prog = argv0 ? argv0 : ""; }
+
+const char* program_name() { return prog; }
+
+static void vreport(const char* fmt, va_list ap)
+{
+    std::fprintf(stderr, "%s: ", prog);
+    std::vfprintf(stderr, fmt, ap);
+}
+
+void fail(const char* fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    vreport(fmt, ap);
+    va_end(ap);
+    std::exit(1);
+}
+
+void warn(const char* fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    vreport(fmt, ap);
+    va_end(ap);
+}
+
+void check_file_name(const char* name)
+{
+    if (std::strlen(name) > static_cast<size_t>(max_file_name))
+        fail("file name too long (more than %d characters): %.40s...\n", max_file_name, name);
+}
+
+void close_output(std::FILE* out, const char* name)
+{
+    const bool bad = std::fflush(out) != 0 || std::ferror(out) != 0;
+    if (std::fclose(out) != 0 || bad)
+        fail("unable to write output file %s\n", name);
+}

@@ -1,0 +1,4 @@
+// Tool support library: the routines most programs share.
+#pragma once
+
+#include "diag.h"

@@ -1,0 +1,66 @@
+#include "pgm_image.h"
+
+#include <utility>
+
+#include "diag.h"
+
+gray_image::gray_image(int cols, int rows, gray maxval)
+    : data_(pgm_allocarray(cols, rows)), cols_(cols), rows_(rows), maxval_(maxval)
+{
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            data_[r][c] = 0;
+}
+
+gray_image::~gray_image()
+{
+    if (data_)
+        pgm_freearray(data_, rows_);
+}
+
+gray_image::gray_image(gray_image&& o) noexcept
+    : data_(std::exchange(o.data_, nullptr)), cols_(o.cols_), rows_(o.rows_), maxval_(o.maxval_)
+{
+}
+
+gray_image& gray_image::operator=(gray_image&& o) noexcept
+{
+    if (this != &o) {
+        if (data_)
+            pgm_freearray(data_, rows_);
+        data_ = std::exchange(o.data_, nullptr);
+        cols_ = o.cols_;
+        rows_ = o.rows_;
+        maxval_ = o.maxval_;
+    }
+    return *this;
+}
+
+void image_program_init(int* argc, char** argv) { pgm_init(argc, argv); }
+
+gray_image read_gray_image(std::FILE* in)
+{
+    int cols = 0, rows = 0, format = 0;
+    gray maxval = 0;
+    pgm_readpgminit(in, &cols, &rows, &maxval, &format);
+    gray_image img(cols, rows, maxval);
+    for (int r = 0; r < rows; ++r)
+        pgm_readpgmrow(in, img[r], cols, maxval, format);
+    return img;
+}
+
+void write_gray_image(std::FILE* out, const gray_image& img, gray maxval)
+{
+    pgm_writepgminit(out, img.cols(), img.rows(), maxval, 0);
+    for (int r = 0; r < img.rows(); ++r)
+        pgm_writepgmrow(out, img[r], img.cols(), maxval, 0);
+}
+
+std::FILE* open_image_file(const char* name, const char* what, bool for_writing)
+{
+    check_file_name(name);
+    std::FILE* f = std::fopen(name, for_writing ? "wb" : "rb");
+    if (!f)
+        fail("unable to open %s file %s\n", what, name);
+    return f;
+}

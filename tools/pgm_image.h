@@ -1,0 +1,49 @@
+// Gray images through Netpbm: the rows as Netpbm holds them (row pointers to
+// `gray` samples) with width, height and maxval, owned for the run.
+// Netpbm reports a damaged image itself ("<program>: ..." and status 1).
+#pragma once
+
+#include <cstdio>
+
+extern "C" {
+#include <netpbm/pgm.h>
+}
+
+class gray_image {
+public:
+    gray_image() = default;
+    gray_image(int cols, int rows, gray maxval);  // all samples 0
+    ~gray_image();
+    gray_image(gray_image&& o) noexcept;
+    gray_image& operator=(gray_image&& o) noexcept;
+    gray_image(const gray_image&) = delete;
+    gray_image& operator=(const gray_image&) = delete;
+
+    int cols() const { return cols_; }
+    int rows() const { return rows_; }
+    gray maxval() const { return maxval_; }
+    gray* operator[](int r) { return data_[r]; }
+    const gray* operator[](int r) const { return data_[r]; }
+    gray** data() { return data_; }
+
+private:
+    gray** data_ = nullptr;
+    int cols_ = 0;
+    int rows_ = 0;
+    gray maxval_ = 0;
+};
+
+// Handles Netpbm's own options and removes them from the arguments; call
+// first thing in main of an image program.
+void image_program_init(int* argc, char** argv);
+
+// Reads one PGM (plain or raw) image.
+gray_image read_gray_image(std::FILE* in);
+
+// Writes the image in raw form with the given maxval (the input's, as a rule).
+void write_gray_image(std::FILE* out, const gray_image& img, gray maxval);
+
+// Opens a named image or output file in binary mode; a name over 255
+// characters or a file that cannot be opened ends the run with
+// "unable to open <what> file <name>" (what: "input", "original", "output").
+std::FILE* open_image_file(const char* name, const char* what, bool for_writing);

@@ -1,0 +1,1 @@
+// (writers: filled in with the generators)
