@@ -25,6 +25,8 @@ public:
         const auto r = static_cast<std::size_t>(rows);
         if (c != 0 && r > std::numeric_limits<std::size_t>::max() / sizeof(T) / c)
             return m;
+        if (c != 0 && r > m.block_.max_size() / c)
+            return m;  // beyond what a vector can hold (it would throw length_error)
         try {
             m.block_.assign(c * r, T{});
             m.rows_.resize(r);

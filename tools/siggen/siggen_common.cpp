@@ -1,0 +1,311 @@
+#include "siggen_common.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <getopt.h>
+
+#include "binary_stdio.h"
+#include "diag.h"
+#include "rng.h"
+
+// ---- conversions and option tests -------------------------------------------
+
+// As atoi: strtol's value wrapped to int (no undefined overflow).
+int to_int(const char* s) { return static_cast<int>(std::strtol(s, nullptr, 10)); }
+
+double to_real(const char* s) { return std::strtod(s, nullptr); }
+
+namespace {
+
+// A real option that must be greater than 0 (a NaN passes, as with atof).
+double tested_real(const char* arg, const char* what, void (*report)(const char*, ...))
+{
+    const double v = to_real(arg);
+    if (v <= 0)
+        report("%s %f out of range\n", what, v);
+    return v;
+}
+
+}  // namespace
+
+double positive_real(const char* arg, const char* what) { return tested_real(arg, what, fail); }
+
+double positive_real_warned(const char* arg, const char* what)
+{
+    return tested_real(arg, what, warn);
+}
+
+int positive_int(const char* arg, const char* what)
+{
+    const int v = to_int(arg);
+    if (v <= 0)
+        fail("%s %d out of range\n", what, v);
+    return v;
+}
+
+int int_in_range(const char* arg, int lo, int hi, const char* what)
+{
+    const int v = to_int(arg);
+    if (v < lo || v > hi)
+        fail("%s %d out of range\n", what, v);
+    return v;
+}
+
+int filtering_method(const char* arg)
+{
+    const int v = to_int(arg);
+    if (v < 0)
+        warn("wavelet filtering method %d out of range\n", v);
+    return v;
+}
+
+std::string file_name_arg(const char* arg)
+{
+    check_file_name(arg);
+    return arg;
+}
+
+void print_usage(const std::vector<const char*>& lines)
+{
+    std::fprintf(stderr, lines.front(), program_name());
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        std::fputs(lines[i], stderr);
+    std::exit(0);
+}
+
+// ---- the run's files and seed -----------------------------------------------
+
+void output_file::open(const char* arg, const char* mode)
+{
+    check_file_name(arg);
+    if (file != stdout)
+        std::fclose(file);
+    name = arg;
+    file = std::fopen(arg, mode);
+    if (!file)
+        fail("unable to open output file %s\n", arg);
+}
+
+void output_file::finish()
+{
+    close_output(file, name.c_str());
+    file = nullptr;
+}
+
+int chosen_seed(int seed) { return seed != 0 ? seed : default_seed(); }
+
+// ---- Gaussian values --------------------------------------------------------
+
+namespace {
+
+double uniform(int r) { return 2.0 * (r % 32768) / 32768 - 1; }
+
+}  // namespace
+
+std::vector<double> gaussian_values(int n, double mean, double deviation, int (*draw)())
+{
+    std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(n > 0 ? n : 0));
+    while (static_cast<int>(values.size()) < n) {
+        const double u1 = uniform(draw());
+        const double u2 = uniform(draw());
+        const double s = u1 * u1 + u2 * u2;
+        if (s >= 1 || s == 0)
+            continue;
+        const double f = std::sqrt(-2 * std::log(s) / s);
+        values.push_back(mean + deviation * (u1 * f));
+        if (static_cast<int>(values.size()) < n)
+            values.push_back(mean + deviation * (u2 * f));
+    }
+    return values;
+}
+
+bool gauss_option(int opt, const char* arg, gauss_run& run)
+{
+    switch (opt) {
+    case 'd': run.deviation = positive_real(arg, "deviation"); return true;
+    case 'm': run.mean = to_real(arg); return true;
+    case 'n': run.n = int_in_range(arg, 1, 32000, "watermark length"); return true;
+    case 'o': run.out.open(arg, "w"); return true;
+    case 's': run.takeover = open_signature(arg, sig_mode::text); return true;
+    case 'S': run.seed = to_int(arg); return true;
+    default: return false;
+    }
+}
+
+void refuse_operands(int argc, const std::vector<const char*>& usage)
+{
+    if (optind < argc)
+        print_usage(usage);
+}
+
+void parse_gauss_command_line(int argc, char** argv, const char* optstring,
+                              const std::vector<const char*>& usage, gauss_run& run,
+                              const option_handler& own)
+{
+    int c;
+    while ((c = getopt(argc, argv, optstring)) != -1)
+        if (!own(c, optarg) && !gauss_option(c, optarg, run))
+            print_usage(usage);
+    refuse_operands(argc, usage);
+}
+
+namespace {
+
+bool xa_option(int opt, const char* arg, xa_params& p)
+{
+    switch (opt) {
+    case 'a': p.alpha = positive_real(arg, "alpha factor"); return true;
+    case 'l': p.level = positive_int(arg, "decomposition level"); return true;
+    default: return filter_option(opt, arg, p);
+    }
+}
+
+}  // namespace
+
+std::vector<const char*> xa_usage(const char* level_line, const char* mean_line)
+{
+    return {"usage: %s [-a n] [-d n] [-e n] [-f n] [-F file] [-l n] [-m n] [-n n] [-o file] "
+            "[-s file] [-S n]\n\n",
+            "\t-a n\t\talpha factor (default 0.2)\n",
+            usage_d, usage_e, usage_f, usage_F, usage_h, level_line, mean_line,
+            usage_n, usage_o, usage_s, usage_S};
+}
+
+void run_xa_generator(int argc, char** argv, const char* optstring,
+                      const std::vector<const char*>& usage, const char* magic, xa_params p,
+                      void (*writer)(std::FILE*, const xa_params&))
+{
+    gauss_run run(1000);
+    parse_gauss_command_line(argc, argv, optstring, usage, run,
+                             [&](int c, const char* arg) { return xa_option(c, arg, p); });
+    take_over(run.takeover, magic,
+              {int_field(run.n), real_field(p.alpha), int_field(p.level), method_field(p.method),
+               int_field(p.filter), name_field(p.filter_file)});
+    draw_and_write(run, p, writer);
+}
+
+void take_over(sig_source& src, const char* magic, std::initializer_list<sig_field> fields)
+{
+    if (!src)
+        return;
+    expect_magic(src, magic);
+    read_header(src, fields);
+    src.close();
+}
+
+std::vector<double> draw_values(const gauss_run& run)
+{
+    rng_seed(chosen_seed(run.seed));
+    return gaussian_values(run.n, run.mean, run.deviation, rng_next);
+}
+
+// ---- signature bits ---------------------------------------------------------
+
+bool bit_option(int opt, const char* arg, bit_run& run)
+{
+    switch (opt) {
+    case 'n': run.n = int_in_range(arg, 1, 1000, "watermark length"); return true;
+    case 'o': run.out.open(arg, "wb"); return true;
+    case 's': run.takeover = open_signature(arg, sig_mode::binary); return true;
+    case 'S': run.seed = to_int(arg); return true;
+    default: return false;
+    }
+}
+
+const char* parse_bit_command_line(int argc, char** argv, const char* optstring,
+                                   const std::vector<const char*>& usage, bit_run& run,
+                                   const option_handler& own)
+{
+    binary_stdio();
+    int c;
+    while ((c = getopt(argc, argv, optstring)) != -1)
+        if (!own(c, optarg) && !bit_option(c, optarg, run))
+            print_usage(usage);
+    return input_operand(argc, argv, usage);
+}
+
+const char* input_operand(int argc, char** argv, const std::vector<const char*>& usage)
+{
+    if (argc - optind > 1)
+        print_usage(usage);
+    if (optind < argc && argv[optind][0] != '-')
+        return argv[optind];
+    return nullptr;
+}
+
+void open_input(bit_run& run, const char* operand)
+{
+    if (!operand)
+        return;
+    check_file_name(operand);
+    run.in = std::fopen(operand, "rb");
+    if (!run.in)
+        fail("unable to open input file %s\n", operand);
+    run.in_name = operand;
+}
+
+void check_taken_count(int n)
+{
+    if (n > bit_buffer_bits)
+        fail("watermark length %d out of range\n", n);
+}
+
+int first_draw_seed(int seed)
+{
+    rng_seed(chosen_seed(seed));
+    return rng_next();
+}
+
+namespace {
+
+// Longest text line taken as signature bits.
+constexpr int max_text_line = 128;
+
+// Reads up to 128 characters, stopping before a carriage return or newline;
+// every character read (a NUL included) becomes one packed byte.
+int read_text_line(std::FILE* in, bit_buffer& bits)
+{
+    int count = 0;
+    while (count < max_text_line) {
+        const int c = std::getc(in);
+        if (c == EOF)
+            break;
+        if (c == '\n' || c == '\r') {
+            std::ungetc(c, in);
+            break;
+        }
+        bits[static_cast<std::size_t>(count++)] = static_cast<unsigned char>(c);
+    }
+    return count;
+}
+
+}  // namespace
+
+namespace {
+
+void read_bits_from(bit_run& run, bit_buffer& bits)
+{
+    if (run.n >= 1) {
+        const auto count = static_cast<std::size_t>(packed_bytes(run.n));
+        if (std::fread(bits.data(), 1, count, run.in) != count)
+            fail("failed to read all %d signature bits from %s\n", run.n, run.in_name.c_str());
+        return;
+    }
+    const int c = std::getc(run.in);
+    if (c == EOF)
+        fail("failed to read signature bits from %s\n", run.in_name.c_str());
+    std::ungetc(c, run.in);
+    run.n = 8 * read_text_line(run.in, bits);
+    warn("got %d signature bits\n", run.n);
+}
+
+}  // namespace
+
+void read_signature_bits(bit_run& run, bit_buffer& bits)
+{
+    read_bits_from(run, bits);
+    if (run.in != stdin)
+        std::fclose(run.in);
+    run.in = nullptr;
+}

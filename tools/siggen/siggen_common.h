@@ -1,0 +1,183 @@
+// What the signature generators share: number conversion and option tests,
+// the usage printer, the output and take-over files opened while the options
+// are parsed, the seed choice, the Gaussian draw, and the signature bits read
+// from raw bytes or one text line.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bits.h"
+#include "sigfile.h"
+
+// ---- conversions and option tests -------------------------------------------
+
+// atoi/atof conversions: no syntax check, a word without digits gives 0.
+int to_int(const char* s);
+double to_real(const char* s);
+
+// Refuse with "<what> %f out of range" / "<what> %d out of range", status 1.
+double positive_real(const char* arg, const char* what);        // > 0
+// The same test, only warned about: the run goes on with the value.
+double positive_real_warned(const char* arg, const char* what);
+int positive_int(const char* arg, const char* what);            // > 0
+int int_in_range(const char* arg, int lo, int hi, const char* what);
+// Wavelet filtering method: a negative value is only warned about.
+int filtering_method(const char* arg);
+// A file name from an option; over 255 characters ends the run.
+std::string file_name_arg(const char* arg);
+
+// Prints the usage text (its first line takes the program name) on standard
+// error and ends the run with status 0.
+[[noreturn]] void print_usage(const std::vector<const char*>& lines);
+
+// ---- the run's files and seed -----------------------------------------------
+
+// The output: standard output, or the "-o" file opened (created or emptied)
+// at once; a failed open ends the run.
+struct output_file {
+    std::FILE* file = stdout;
+    std::string name = "(stdout)";
+    void open(const char* arg, const char* mode);
+    // Closes the output; a failed write or close ends the run with status 1.
+    void finish();
+};
+
+// Settings every generator has: output, take-over file and seed.
+struct siggen_run {
+    output_file out;
+    sig_source takeover;  // opened by "-s"; empty when not given
+    int seed = 0;         // "-S"; 0 means time x process id
+};
+
+// The "-S" value, or the time-and-process-id product when it is 0.
+int chosen_seed(int seed);
+
+// ---- Gaussian values --------------------------------------------------------
+
+// n values mean + deviation x u x f by the polar method over draw(): each u
+// is 2 (r mod 32768) / 32768 - 1 of one draw, a pair is redrawn while
+// s = u1^2 + u2^2 is 1 or more or is 0, f = sqrt(-2 ln s / s); u1's value is
+// written before u2's, and an odd n drops the second value of the last pair.
+std::vector<double> gaussian_values(int n, double mean, double deviation, int (*draw)());
+
+// Settings of the Gaussian generators beyond siggen_run.
+struct gauss_run : siggen_run {
+    int n;
+    double mean = 0.0;
+    double deviation = 1.0;
+    explicit gauss_run(int default_n) : n(default_n) {}
+};
+
+// Handles the options the Gaussian generators share (-d, -m, -n, -o, -s,
+// -S); false for any other option.
+bool gauss_option(int opt, const char* arg, gauss_run& run);
+// Any operand left after the options: usage text, status 0.
+void refuse_operands(int argc, const std::vector<const char*>& usage);
+
+// A program's own options: true when it took the option.
+using option_handler = std::function<bool(int opt, const char* arg)>;
+// Parses the command line with getopt: the program's own options first, then
+// the shared ones; anything else, and any operand, gives the usage text.
+void parse_gauss_command_line(int argc, char** argv, const char* optstring,
+                              const std::vector<const char*>& usage, gauss_run& run,
+                              const option_handler& own);
+
+// -e, -f and -F of the wavelet methods' records.
+template <class Params>
+bool filter_option(int opt, const char* arg, Params& p)
+{
+    switch (opt) {
+    case 'e': p.method = filtering_method(arg); return true;
+    case 'f': p.filter = positive_int(arg, "filter number"); return true;
+    case 'F': p.filter_file = file_name_arg(arg); return true;
+    default: return false;
+    }
+}
+
+// The XA and ZH generators share their fields (options -a, -l and the
+// filter options; take-over of n, alpha, level, method, filter and file)
+// and their usage text but for its level and mean lines.
+std::vector<const char*> xa_usage(const char* level_line, const char* mean_line);
+// Their whole run, from the command line to the closed output.
+void run_xa_generator(int argc, char** argv, const char* optstring,
+                      const std::vector<const char*>& usage, const char* magic, xa_params p,
+                      void (*writer)(std::FILE*, const xa_params&));
+// Reads the take-over file's magic line (a file of magic's method) and
+// header fields, each stored while its setting is unset, then closes it.
+void take_over(sig_source& src, const char* magic, std::initializer_list<sig_field> fields);
+// Seeds the generator as chosen and draws the run's n values.
+std::vector<double> draw_values(const gauss_run& run);
+
+// ---- signature bits ---------------------------------------------------------
+
+// Settings of the bit generators beyond siggen_run.
+struct bit_run : siggen_run {
+    int n;
+    std::FILE* in = stdin;
+    std::string in_name = "(stdin)";
+    explicit bit_run(int default_n) : n(default_n) {}
+};
+
+// Handles -n (1..1000), -o (bytes), -s and -S; false for any other option.
+bool bit_option(int opt, const char* arg, bit_run& run);
+// Parses a bit generator's command line with getopt after switching the
+// standard streams to binary mode: the program's own options first, then
+// -n, -o, -s and -S; anything else gives the usage text. Returns the input
+// operand (see input_operand).
+const char* parse_bit_command_line(int argc, char** argv, const char* optstring,
+                                   const std::vector<const char*>& usage, bit_run& run,
+                                   const option_handler& own);
+// The input operand: null for none or one beginning with "-"; more than one
+// gives the usage text.
+const char* input_operand(int argc, char** argv, const std::vector<const char*>& usage);
+// Opens the input operand as bytes (standard input when null).
+void open_input(bit_run& run, const char* operand);
+// A bit count taken over from an old file must fit a bit buffer.
+void check_taken_count(int n);
+// Seeds with the chosen seed and returns the first draw (the seed line of
+// the XESG, KCSG and BRSG files).
+int first_draw_seed(int seed);
+// Fills bits from the input: ceil(n/8) raw bytes when n is 1 or more, else
+// one text line of up to 128 characters, n := 8 x characters read; then
+// closes a named input.
+void read_signature_bits(bit_run& run, bit_buffer& bits);
+
+// ---- usage lines shared by several generators -------------------------------
+
+inline constexpr const char* usage_d = "\t-d n\t\tdeviation (default 1.0)\n";
+inline constexpr const char* usage_e = "\t-e n\t\twavelet filtering method (default 2)\n";
+inline constexpr const char* usage_f = "\t-f n\t\tfilter number (default 1)\n";
+inline constexpr const char* usage_F = "\t-F file\t\tfilter definition file (default 'filter.dat')\n";
+inline constexpr const char* usage_h = "\t-h\t\tprint usage\n";
+inline constexpr const char* usage_m = "\t-m n \t\tmean value (default 0.0)\n";
+inline constexpr const char* usage_n = "\t-n n\t\twatermark length (default 1000)\n";
+inline constexpr const char* usage_o = "\t-o file\t\toutput file\n";
+inline constexpr const char* usage_s = "\t-s file\t\tuse signature file's embedding information\n";
+inline constexpr const char* usage_S = "\t-S n\t\tseed\n";
+inline constexpr const char* usage_bits_n = "\t-n n\t\twatermark bit length\n";
+
+// The end of a Gaussian generator's run: n values drawn into the record,
+// the file written with the method's writer, the output closed.
+template <class Params>
+void draw_and_write(gauss_run& run, Params& p, void (*writer)(std::FILE*, const Params&))
+{
+    p.n = run.n;
+    p.values = draw_values(run);
+    writer(run.out.file, p);
+    run.out.finish();
+}
+
+// The end of a bit generator's run: the bits read into bit buffer 1, the file
+// written with the method's writer, the output closed.
+template <class Params>
+void read_and_write_bits(bit_run& run, Params& p,
+                         void (*writer)(std::FILE*, const Params&, const unsigned char*))
+{
+    read_signature_bits(run, bits1());
+    p.n = run.n;
+    writer(run.out.file, p, bits1().data());
+    run.out.finish();
+}
