@@ -1,1 +1,189 @@
-// (filled in with its module)
+#include "block_dct.h"
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+using matrix8 = std::array<std::array<double, 8>, 8>;
+
+matrix8 basis{};      // C: row u is the basis vector of frequency u
+matrix8 basis_t{};    // C^T
+quant_table_t quant{};
+
+// ITU-T T.81, Annex K, Table K.1: luminance quantisation table, row-major
+// (row = vertical frequency).
+constexpr quant_table_t jpeg_luminance = {{
+    {16, 11, 10, 16, 24, 40, 51, 61},
+    {12, 12, 14, 19, 26, 58, 60, 55},
+    {14, 13, 16, 24, 40, 57, 69, 56},
+    {14, 17, 22, 29, 51, 87, 80, 62},
+    {18, 22, 37, 56, 68, 109, 103, 77},
+    {24, 35, 55, 64, 81, 104, 113, 92},
+    {49, 64, 78, 87, 103, 121, 120, 101},
+    {72, 92, 95, 98, 112, 100, 103, 99},
+}};
+
+// Mid-band class of each position p = 8 row + col.
+constexpr std::array<int, 64> midband = {
+    0, 0, 0, 1, 2, 3, 0, 0,  //
+    0, 0, 1, 2, 3, 4, 0, 0,  //
+    0, 1, 2, 3, 4, 0, 0, 0,  //
+    1, 2, 3, 4, 5, 0, 0, 0,  //
+    2, 3, 4, 5, 0, 0, 0, 0,  //
+    3, 4, 0, 0, 0, 0, 0, 0,  //
+    0, 0, 0, 0, 0, 0, 0, 0,  //
+    0, 0, 0, 0, 0, 0, 0, 0,  //
+};
+
+// Forward transform: T[r][v] = sum_s (X[r][s] - 128) C[v][s], then
+// out[u][v] = sum_s C[u][s] T[s][v].
+template <typename Sample>
+void forward8(const Sample* const rows[8], dmatrix& out)
+{
+    matrix8 t{};
+    for (int r = 0; r < 8; ++r)
+        for (int v = 0; v < 8; ++v) {
+            double sum = 0;
+            for (int s = 0; s < 8; ++s)
+                sum += (static_cast<double>(static_cast<long long>(rows[r][s])) - 128.0) * basis[v][s];
+            t[r][v] = sum;
+        }
+    for (int u = 0; u < 8; ++u)
+        for (int v = 0; v < 8; ++v) {
+            double sum = 0;
+            for (int s = 0; s < 8; ++s)
+                sum += basis[u][s] * t[s][v];
+            out[u][v] = sum;
+        }
+}
+
+// Inverse transform: T[r][v] = sum_s Y[r][s] C[s][v], then
+// w = sum_s C[s][u] T[s][v] + 128, rounded and clipped to 0..255.
+template <typename Sample>
+void inverse8(const dmatrix& blk, Sample* const rows[8])
+{
+    matrix8 t{};
+    for (int r = 0; r < 8; ++r)
+        for (int v = 0; v < 8; ++v) {
+            double sum = 0;
+            for (int s = 0; s < 8; ++s)
+                sum += blk[r][s] * basis[s][v];
+            t[r][v] = sum;
+        }
+    for (int u = 0; u < 8; ++u)
+        for (int v = 0; v < 8; ++v) {
+            double sum = 0;
+            for (int s = 0; s < 8; ++s)
+                sum += basis_t[u][s] * t[s][v];
+            int r = round_half_away(sum + 128.0);
+            if (r > 255)
+                r = 255;
+            if (r < 0)
+                r = 0;
+            rows[u][v] = static_cast<Sample>(r);
+        }
+}
+
+template <typename Sample>
+void block_rows(Sample* const* img, int x, int y, Sample* rows[8])
+{
+    for (int i = 0; i < 8; ++i)
+        rows[i] = img[y + i] + x;
+}
+
+}  // namespace
+
+int round_half_away(double e)
+{
+    if (std::isnan(e))
+        return 0;
+    const double w = e >= 0 ? e + 0.5 : e - 0.5;
+    if (w >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (w <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(w);  // truncation toward zero
+}
+
+void init_dct8_matrices()
+{
+    const double pi = 4.0 * std::atan(1.0);
+    for (int j = 0; j < 8; ++j)
+        basis[0][j] = 1.0 / std::sqrt(8.0);
+    for (int u = 1; u < 8; ++u)
+        for (int j = 0; j < 8; ++j)
+            basis[u][j] = std::sqrt(0.25) * std::cos((2 * j + 1) * u * pi / 16.0);
+    for (int u = 0; u < 8; ++u)
+        for (int j = 0; j < 8; ++j)
+            basis_t[j][u] = basis[u][j];
+}
+
+void fdct8(const int* const rows[8], dmatrix& out) { forward8(rows, out); }
+void fdct8(const unsigned int* const rows[8], dmatrix& out) { forward8(rows, out); }
+
+void get_dct_block8(const int* const* img, int x, int y, dmatrix& out)
+{
+    const int* rows[8];
+    block_rows(img, x, y, rows);
+    fdct8(rows, out);
+}
+
+void get_dct_block8(const unsigned int* const* img, int x, int y, dmatrix& out)
+{
+    const unsigned int* rows[8];
+    block_rows(img, x, y, rows);
+    fdct8(rows, out);
+}
+
+void idct8(const dmatrix& blk, int* const rows[8]) { inverse8(blk, rows); }
+void idct8(const dmatrix& blk, unsigned int* const rows[8]) { inverse8(blk, rows); }
+
+void put_dct_block8(const dmatrix& blk, int* const* img, int x, int y)
+{
+    int* rows[8];
+    block_rows(img, x, y, rows);
+    idct8(blk, rows);
+}
+
+void put_dct_block8(const dmatrix& blk, unsigned int* const* img, int x, int y)
+{
+    unsigned int* rows[8];
+    block_rows(img, x, y, rows);
+    idct8(blk, rows);
+}
+
+void init_quant_linear(int q)
+{
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+            quant[i][j] = q * (i + j + 1) + 1;
+}
+
+void init_quant_jpeg(int q)
+{
+    if (q <= 0)
+        q = 1;  // callers refuse such a quality; never divide by zero here
+    const int s = q <= 49 ? 5000 / q : 200 - 2 * q;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+            quant[i][j] = s != 0 ? (jpeg_luminance[i][j] * s + 50) / 100 : jpeg_luminance[i][j];
+}
+
+const quant_table_t& quant_table() { return quant; }
+
+void quantize_block8(dmatrix& b)
+{
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+            b[i][j] = round_half_away(b[i][j] / quant[i][j]);
+}
+
+void dequantize_block8(dmatrix& b)
+{
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+            b[i][j] = round_half_away(quant[i][j] * b[i][j]);
+}
+
+int midband_class(unsigned p) { return p < midband.size() ? midband[p] : 0; }

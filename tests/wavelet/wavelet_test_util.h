@@ -1,0 +1,35 @@
+// Small builders shared by the wavelet library tests.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "wavelet.h"
+
+// A width x height image holding the given samples in row order (the rest 0).
+inline double_image_ptr image_of(int width, int height, std::initializer_list<double> samples = {})
+{
+    double_image_ptr image = new_double_image(width, height);
+    std::size_t i = 0;
+    for (const double v : samples)
+        image->data[i++] = v;
+    return image;
+}
+
+// A filter with taps h[start] .. h[start + taps - 1].
+inline wavelet_filter filter_of(int start, std::vector<double> taps, int position = 0)
+{
+    wavelet_filter f;
+    f.length = static_cast<int>(taps.size());
+    f.start = start;
+    f.end = start + f.length - 1;
+    f.taps = std::move(taps);
+    f.position = position;
+    return f;
+}
+
+inline std::string filter_file_path()
+{
+    return WM_FILTER_FILE;
+}

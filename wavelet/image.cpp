@@ -1,0 +1,447 @@
+#include "image.h"
+
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <new>
+#include <utility>
+
+#include "error.h"
+
+namespace {
+
+// Sample count of a width x height image, or -1 when a side is negative or
+// the count does not fit the record's int size.
+long long sample_count(int width, int height)
+{
+    if (width < 0 || height < 0)
+        return -1;
+    const long long n = static_cast<long long>(width) * height;
+    return n > INT_MAX ? -1 : n;
+}
+
+template <typename Image>
+std::unique_ptr<Image> new_image(int width, int height)
+{
+    const long long n = sample_count(width, height);
+    std::unique_ptr<Image> image(n < 0 ? nullptr : new (std::nothrow) Image);
+    if (image) {
+        try {
+            image->data.assign(static_cast<std::size_t>(n), 0);
+        } catch (const std::bad_alloc&) {
+            image.reset();
+        }
+    }
+    if (!image) {
+        print_error(error_text(wavelet_error_memory));
+        return nullptr;
+    }
+    image->width = width;
+    image->height = height;
+    image->size = static_cast<int>(n);
+    return image;
+}
+
+template <typename Image>
+void paste_image(Image& dst, const Image& src, int x, int y)
+{
+    for (int i = 0; i < src.height; ++i) {
+        const long long dy = static_cast<long long>(y) + i;
+        if (dy < 0 || dy >= dst.height)
+            continue;
+        for (int j = 0; j < src.width; ++j) {
+            const long long dx = static_cast<long long>(x) + j;
+            if (dx < 0 || dx >= dst.width)
+                continue;
+            dst.data[static_cast<std::size_t>(dx + dy * dst.width)] =
+                src.data[static_cast<std::size_t>(j) + static_cast<std::size_t>(i) * src.width];
+        }
+    }
+}
+
+// Largest side the PGM reader accepts, and largest sample count.
+constexpr int max_pgm_side = 1 << 16;
+constexpr long long max_pgm_samples = 1LL << 28;
+
+// Reads one decimal number of a PGM header or plain body. A '#' starts a
+// comment that runs to the end of its line and counts as one line end; tabs,
+// line feeds and spaces are skipped. Any other first character gives 0. The
+// first character after the digits is consumed. Saturates at INT_MAX.
+int read_pgm_number(std::FILE* in)
+{
+    int c = std::fgetc(in);
+    for (;;) {
+        if (c == '#') {
+            while (c != '\n' && c != EOF)
+                c = std::fgetc(in);
+            c = '\n';
+        }
+        if (c != ' ' && c != '\t' && c != '\n')
+            break;
+        c = std::fgetc(in);
+    }
+    if (c < '0' || c > '9')
+        return 0;
+    long long value = 0;
+    while (c >= '0' && c <= '9') {
+        value = value * 10 + (c - '0');
+        if (value > INT_MAX)
+            value = INT_MAX;
+        c = std::fgetc(in);
+    }
+    if (c == '#')
+        while (c != '\n' && c != EOF)
+            c = std::fgetc(in);
+    return static_cast<int>(value);
+}
+
+// Rounds to the nearest byte value, clipping in double first (NaN gives 0).
+int clip_to_byte(double v)
+{
+    const double r = std::floor(v + 0.5);
+    if (!(r >= 0.0))
+        return 0;
+    return r > 255.0 ? 255 : static_cast<int>(r);
+}
+
+// Integer part toward zero, saturated to the int range (NaN gives 0).
+int truncate_to_int(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT_MAX;
+    if (v <= -2147483648.0)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// Blocks of this many samples and more are kept when freed; at most
+// kept_blocks of them at a time.
+constexpr std::size_t large_block = std::size_t{1} << 18;
+constexpr std::size_t kept_blocks = 8;
+
+struct kept_block {
+    double* block = nullptr;
+    std::size_t count = 0;
+};
+
+// Images that outlive the pool at the end of the run free their blocks directly.
+constinit bool pool_open = false;
+
+struct block_pool {
+    kept_block blocks[kept_blocks];
+    block_pool() { pool_open = true; }
+    ~block_pool()
+    {
+        pool_open = false;
+        for (kept_block& b : blocks)
+            std::allocator<double>().deallocate(b.block, b.count);
+    }
+};
+
+block_pool pool;
+
+} // namespace
+
+double* take_sample_block(std::size_t count)
+{
+    if (pool_open && count >= large_block)
+        for (kept_block& b : pool.blocks)
+            if (b.block && b.count == count)
+                return std::exchange(b.block, nullptr);
+    return std::allocator<double>().allocate(count);
+}
+
+void give_sample_block(double* block, std::size_t count) noexcept
+{
+    if (pool_open && block && count >= large_block)
+        for (kept_block& b : pool.blocks)
+            if (!b.block) {
+                b = kept_block{block, count};
+                return;
+            }
+    std::allocator<double>().deallocate(block, count);
+}
+
+double_image_ptr new_double_image(int width, int height)
+{
+    return new_image<double_image>(width, height);
+}
+
+int_image_ptr new_int_image(int width, int height)
+{
+    return new_image<int_image>(width, height);
+}
+
+void free_double_image(double_image_ptr image)
+{
+    image.reset();
+}
+
+void free_int_image(int_image_ptr image)
+{
+    image.reset();
+}
+
+int_image_ptr read_pgm_int(const char* path)
+{
+    std::FILE* in = std::fopen(path, "rb");
+    if (!in) {
+        print_error(error_text(wavelet_error_open));
+        return nullptr;
+    }
+    struct closer {
+        std::FILE* f;
+        ~closer() { std::fclose(f); }
+    } close_in{in};
+
+    const int p = std::fgetc(in);
+    const int form = std::fgetc(in);
+    if (p != 'P' || (form != '5' && form != '2')) {
+        print_error(error_text(wavelet_error_pgm_header));
+        return nullptr;
+    }
+    const int width = read_pgm_number(in);
+    const int height = read_pgm_number(in);
+    if (width == 0 || height == 0 || width > max_pgm_side || height > max_pgm_side ||
+        static_cast<long long>(width) * height > max_pgm_samples) {
+        print_error(error_text(wavelet_error_pgm_header));
+        return nullptr;
+    }
+    read_pgm_number(in);  // maximum value, not used
+
+    int_image_ptr image = new_int_image(width, height);
+    if (!image)
+        return nullptr;
+    image->bits = 8;
+    for (int& sample : image->data)
+        sample = form == '5' ? std::fgetc(in) : read_pgm_number(in);
+    return image;
+}
+
+double_image_ptr read_pgm_double(const char* path)
+{
+    const int_image_ptr image = read_pgm_int(path);
+    return image ? int_to_double_image(*image) : nullptr;
+}
+
+int write_pgm_double(const char* path, const double_image& image)
+{
+    std::FILE* out = std::fopen(path, "wb");
+    if (!out) {
+        print_error(error_text(wavelet_error_open));
+        return 0;
+    }
+    std::fprintf(out, "P5\n%d %d\n%d ", image.width, image.height, 255);
+    for (const double v : image.data)
+        std::fputc(clip_to_byte(v), out);
+    const bool written = !std::ferror(out);
+    if (std::fclose(out) != 0 || !written) {
+        print_error(error_text(8));
+        return 0;
+    }
+    return 1;
+}
+
+void clear_double_image(double_image& image)
+{
+    for (double& v : image.data)
+        v = 0.0;
+}
+
+void paste_double_image(double_image& dst, const double_image& src, int x, int y)
+{
+    paste_image(dst, src, x, y);
+}
+
+void paste_int_image(int_image& dst, const int_image& src, int x, int y)
+{
+    paste_image(dst, src, x, y);
+}
+
+void cut_double_image(double_image& dst, const double_image& src, int x, int y)
+{
+    for (int i = 0; i < dst.height; ++i)
+        for (int j = 0; j < dst.width; ++j) {
+            const long long sx = static_cast<long long>(x) + j;
+            const long long sy = static_cast<long long>(y) + i;
+            if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height)
+                continue;
+            dst.data[static_cast<std::size_t>(j) + static_cast<std::size_t>(i) * dst.width] =
+                src.data[static_cast<std::size_t>(sx + sy * src.width)];
+        }
+}
+
+void copy_double_block(double_image& dst, int dx, int dy, const double_image& src, int sx,
+                       int sy, int count, int rows)
+{
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < count; ++c) {
+            const long long tx = static_cast<long long>(dx) + c;
+            const long long ty = static_cast<long long>(dy) + r;
+            const long long fx = static_cast<long long>(sx) + c;
+            const long long fy = static_cast<long long>(sy) + r;
+            if (tx < 0 || ty < 0 || tx >= dst.width || ty >= dst.height || fx < 0 || fy < 0 ||
+                fx >= src.width || fy >= src.height)
+                continue;
+            dst.data[static_cast<std::size_t>(tx + ty * dst.width)] =
+                src.data[static_cast<std::size_t>(fx + fy * src.width)];
+        }
+}
+
+double_image_ptr int_to_double_image(const int_image& image)
+{
+    double_image_ptr result = new_double_image(image.width, image.height);
+    if (!result) {
+        print_error(error_text(wavelet_error_memory));
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < image.data.size(); ++i)
+        result->data[i] = image.data[i];
+    result->bits = image.bits;
+    return result;
+}
+
+int_image_ptr double_to_int_image(const double_image& image)
+{
+    int_image_ptr result = new_int_image(image.width, image.height);
+    if (!result)
+        return nullptr;
+    const long long lo = truncate_to_int(image.min);
+    const long long hi = truncate_to_int(image.max);
+    const long long factor = lo == hi ? 1 : 255 / (hi - lo);
+    for (std::size_t i = 0; i < image.data.size(); ++i)
+        result->data[i] =
+            truncate_to_int((image.data[i] - static_cast<double>(lo)) * factor + 0.5);
+    result->bits = image.bits;
+    return result;
+}
+
+void normalise_double_image(double_image& image, double n)
+{
+    double lo = 0.0;
+    double hi = 0.0;
+    for (const double v : image.data) {
+        if (v < lo)
+            lo = v;
+        if (v > hi)
+            hi = v;
+    }
+    if (hi != lo)
+        for (double& v : image.data)
+            v = (v - lo) * n / (hi - lo);
+    image.min = 0.0;
+    image.max = n;
+}
+
+double_image_ptr scale_to_peak(const double_image& image)
+{
+    image_stats stats;
+    double_image_stats(image, stats);
+    const double peak = std::fmax(std::fabs(stats.min), std::fabs(stats.max));
+    double_image_ptr result = new_double_image(image.width, image.height);
+    if (!result || peak == 0.0)
+        return result;
+    const double factor = 255.0 / peak;
+    for (std::size_t i = 0; i < image.data.size(); ++i)
+        result->data[i] = image.data[i] * factor;
+    return result;
+}
+
+double_image_ptr double_image_difference(const double_image* a, const double_image* b)
+{
+    if (!a || !b || a->width != b->width || a->height != b->height)
+        return nullptr;
+    double_image_ptr result = new_double_image(a->width, a->height);
+    if (!result)
+        return nullptr;
+    for (std::size_t i = 0; i < a->data.size(); ++i)
+        result->data[i] = b->data[i] - a->data[i];
+    return result;
+}
+
+void double_image_stats(const double_image& image, image_stats& stats)
+{
+    stats = image_stats{};
+    if (image.data.empty())
+        return;
+    stats.min = stats.max = image.data[0];
+    double sum = 0.0;
+    double squares = 0.0;
+    for (const double v : image.data) {
+        if (v < stats.min)
+            stats.min = v;
+        if (v > stats.max)
+            stats.max = v;
+        sum += v;
+        squares += v * v;
+    }
+    stats.mean = sum / image.width / image.height;
+    stats.variance = squares / image.width / image.height - stats.mean * stats.mean;
+    stats.rms = std::sqrt(squares / image.width / image.height);
+}
+
+void int_image_stats(const int_image& image, unsigned& min, unsigned& max, double& mean,
+                     double& variance)
+{
+    min = max = 0;
+    mean = variance = 0.0;
+    if (image.data.empty())
+        return;
+    min = max = static_cast<unsigned>(image.data[0]);
+    double sum = 0.0;
+    double squares = 0.0;
+    for (const int sample : image.data) {
+        const unsigned v = static_cast<unsigned>(sample);
+        if (v < min)
+            min = v;
+        if (v > max)
+            max = v;
+        sum += v;
+        squares += static_cast<double>(v) * v;
+    }
+    mean = sum / image.width / image.height;
+    variance = squares / image.width / image.height - mean * mean;
+}
+
+void zigzag_init(zigzag_scan& scan, int width, int height)
+{
+    scan = zigzag_scan{0, 0, width, height, 0};
+}
+
+void zigzag_next(zigzag_scan& scan)
+{
+    const int w = scan.width;
+    const int h = scan.height;
+    if (scan.direction == 0) {
+        if (scan.y == 0) {
+            if (scan.x == w - 1)
+                scan.y = 1;
+            else
+                ++scan.x;
+            scan.direction = 1;
+        } else if (scan.x == w - 1) {
+            ++scan.y;
+            scan.direction = 1;
+        } else {
+            ++scan.x;
+            --scan.y;
+        }
+    } else {
+        if (scan.x == 0) {
+            if (scan.y == h - 1)
+                scan.x = 1;
+            else
+                ++scan.y;
+            scan.direction = 0;
+        } else if (scan.y == h - 1) {
+            ++scan.x;
+            scan.direction = 0;
+        } else {
+            --scan.x;
+            ++scan.y;
+        }
+    }
+}

@@ -1,0 +1,112 @@
+// Image records of the wavelet library: every image and subband is a
+// double_image (row-major doubles, sample (x, y) at x + y * width); int_image
+// is its integer twin. Also the library's own PGM reader and raw writer and a
+// few image utilities. Records are owned through unique_ptr; the constructors
+// report error 3 and return an empty pointer when memory runs out.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+// Sample storage of double images. Large blocks that an image frees are kept
+// (a few at a time) and handed to the next image of the same size, so that a
+// transform of a big image does not map fresh memory level after level.
+double* take_sample_block(std::size_t count);
+void give_sample_block(double* block, std::size_t count) noexcept;
+
+template <typename T>
+struct sample_allocator {
+    using value_type = T;
+    sample_allocator() = default;
+    template <typename U>
+    sample_allocator(const sample_allocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return take_sample_block(n); }
+    void deallocate(T* p, std::size_t n) noexcept { give_sample_block(p, n); }
+    friend bool operator==(const sample_allocator&, const sample_allocator&) { return true; }
+};
+
+using sample_vector = std::vector<double, sample_allocator<double>>;
+
+struct double_image {
+    sample_vector data;  // width * height samples
+    int width = 0;
+    int height = 0;
+    double min = 0.0;  // value range, set only by normalise_double_image
+    double max = 0.0;
+    int size = 0;      // width * height
+    int bits = 0;      // 8 for an image read from a PGM file, else 0
+};
+
+struct int_image {
+    std::vector<int> data;
+    int width = 0;
+    int height = 0;
+    int lo = 0;  // kept zero; no operation reads them
+    int hi = 0;
+    int size = 0;
+    int bits = 0;
+};
+
+using double_image_ptr = std::unique_ptr<double_image>;
+using int_image_ptr = std::unique_ptr<int_image>;
+
+// Zeroed images; none (after error 3) for negative or too large sizes.
+double_image_ptr new_double_image(int width, int height);
+int_image_ptr new_int_image(int width, int height);
+void free_double_image(double_image_ptr image);
+void free_int_image(int_image_ptr image);
+
+// PGM files: plain (P2) and raw (P5) read, raw written. None / 0 on failure.
+int_image_ptr read_pgm_int(const char* path);
+double_image_ptr read_pgm_double(const char* path);
+int write_pgm_double(const char* path, const double_image& image);
+
+void clear_double_image(double_image& image);
+
+// Copy the whole source into the destination at (x, y); samples that would
+// fall outside the destination are skipped.
+void paste_double_image(double_image& dst, const double_image& src, int x, int y);
+void paste_int_image(int_image& dst, const int_image& src, int x, int y);
+// Fill the destination from the source block at (x, y); destination samples
+// whose source lies outside the source are left as they are.
+void cut_double_image(double_image& dst, const double_image& src, int x, int y);
+// Copies `rows` runs of `count` samples from src (sx, sy + r) to dst (dx, dy + r);
+// each run is clipped to both images.
+void copy_double_block(double_image& dst, int dx, int dy, const double_image& src, int sx,
+                       int sy, int count, int rows);
+
+double_image_ptr int_to_double_image(const int_image& image);
+int_image_ptr double_to_int_image(const double_image& image);
+
+// Rescales the samples in place to 0 .. n; an all-zero image stays 0.
+void normalise_double_image(double_image& image, double n);
+// New image of every sample times 255 / (largest magnitude); all zero stays 0.
+double_image_ptr scale_to_peak(const double_image& image);
+// New image b - a; none when either is missing or the sizes differ.
+double_image_ptr double_image_difference(const double_image* a, const double_image* b);
+
+struct image_stats {
+    double min = 0.0;
+    double max = 0.0;
+    double mean = 0.0;
+    double variance = 0.0;
+    double rms = 0.0;
+};
+
+// An image without samples gives all zero.
+void double_image_stats(const double_image& image, image_stats& stats);
+void int_image_stats(const int_image& image, unsigned& min, unsigned& max, double& mean,
+                     double& variance);
+
+// Zig-zag walk over a width x height grid, starting at (0, 0).
+struct zigzag_scan {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int direction = 0;
+};
+
+void zigzag_init(zigzag_scan& scan, int width, int height);
+void zigzag_next(zigzag_scan& scan);

@@ -1,0 +1,422 @@
+#include "kernels.h"
+
+#include <algorithm>
+
+// Each kernel adds to output sample y[i] (i = 0 .. m - 1) a sum of products,
+// term by term in increasing order of the summation index j; x[k] is input
+// sample k of a line of n samples and h[j] = taps[j - start]:
+//
+//   0 analysis_zero        h[j] x[2i - j]   j = max(start, 2i - n + 1) .. min(end, 2i)
+//   1 synthesis_zero       h[2j - i] x[j]   j = max(0, ceil((i + start) / 2))
+//                                                .. min(n - 1, floor((i + end) / 2))
+//   2 analysis_periodic    h[j] x[(2i - j) mod n]         j = start .. end
+//   3 synthesis_periodic   h[2j - i] x[j mod n]           j = ceil((i + start) / 2)
+//                                                             .. floor((i + end) / 2)
+//   4 analysis_symmetric   h[j] x[r(2i - j)]              j = start .. end
+//   5 synthesis_symmetric  h[2j - i] x[s(j)]              as kernel 3
+//
+// mod is the mathematical remainder in 0 .. n - 1; ceil and floor of the
+// halves are exact for negative values. r reflects about the end samples
+// (x[-k] = x[k], x[n - 1 + k] = x[n - 1 - k]) once and drops what is still
+// outside. s depends on the filter's position flag p: p = 1 repeats the first
+// sample on the left (x[-1] = x[0]) and mirrors about the last on the right
+// (x[n] = x[n - 2]); p = 0 mirrors about the first (x[-1] = x[1]) and repeats
+// the last (x[n] = x[n - 1]); indices still outside are dropped.
+//
+// for_each_term<K> enumerates the terms (tap, input index) of one output
+// sample in that order; the line kernels accumulate them along a line, the
+// column dispatcher adds the terms of an output row across all its columns
+// at once, walking memory row by row. The row dispatcher gives interior samples, whose window lies inside the
+// line, a plain loop over the taps without boundary tests. All paths give
+// every output sample the same sums in the same order, so their results
+// agree bit for bit.
+
+namespace {
+
+using index = long long;
+
+index ceil_half(index a)
+{
+    return a >= 0 ? (a + 1) / 2 : -((-a) / 2);
+}
+
+index floor_half(index a)
+{
+    return a >= 0 ? a / 2 : -((-a + 1) / 2);
+}
+
+index wrap(index k, index n)
+{
+    const index r = k % n;
+    return r < 0 ? r + n : r;
+}
+
+// Index of the last tap that the filter actually holds.
+index last_tap(const wavelet_filter& f)
+{
+    const index held = static_cast<index>(f.taps.size());
+    return std::min<index>(f.end, f.start + held - 1);
+}
+
+template <int K, typename Term>
+inline void for_each_term(const wavelet_filter& f, index i, index n, Term&& term)
+{
+    const double* h = f.taps.data();
+    const index s = f.start;
+    const index e = last_tap(f);
+    if constexpr (K == 0) {
+        const index j1 = std::min(e, 2 * i);
+        for (index j = std::max(s, 2 * i - n + 1); j <= j1; ++j)
+            term(h[j - s], 2 * i - j);
+    } else if constexpr (K == 1) {
+        const index j1 = std::min(n - 1, floor_half(i + e));
+        for (index j = std::max<index>(0, ceil_half(i + s)); j <= j1; ++j)
+            term(h[2 * j - i - s], j);
+    } else if constexpr (K == 2) {
+        if (2 * i - e >= 0 && 2 * i - s <= n - 1) {
+            for (index j = s; j <= e; ++j)
+                term(h[j - s], 2 * i - j);
+            return;
+        }
+        index k = wrap(2 * i - s, n);
+        for (index j = s; j <= e; ++j) {
+            term(h[j - s], k);
+            k = k == 0 ? n - 1 : k - 1;
+        }
+    } else if constexpr (K == 3) {
+        const index j0 = ceil_half(i + s);
+        const index j1 = floor_half(i + e);
+        if (j0 >= 0 && j1 <= n - 1) {
+            for (index j = j0; j <= j1; ++j)
+                term(h[2 * j - i - s], j);
+            return;
+        }
+        index k = wrap(j0, n);
+        for (index j = j0; j <= j1; ++j) {
+            term(h[2 * j - i - s], k);
+            k = k == n - 1 ? 0 : k + 1;
+        }
+    } else if constexpr (K == 4) {
+        for (index j = s; j <= e; ++j) {
+            index k = 2 * i - j;
+            if (k < 0) {
+                k = -k;
+                if (k >= n)
+                    continue;
+            } else if (k >= n) {
+                k = 2 * n - 2 - k;
+                if (k < 0)
+                    continue;
+            }
+            term(h[j - s], k);
+        }
+    } else {
+        const bool p = f.position == 1;
+        const index j1 = floor_half(i + e);
+        for (index j = ceil_half(i + s); j <= j1; ++j) {
+            index k = j;
+            if (j < 0) {
+                k = p ? -j - 1 : -j;
+                if (k >= n)
+                    continue;
+            } else if (j >= n) {
+                k = p ? 2 * n - 2 - j : 2 * n - 1 - j;
+                if (k < 0)
+                    continue;
+            }
+            term(h[2 * j - i - s], k);
+        }
+    }
+}
+
+template <int K>
+int filter_line(const double_image& in, std::ptrdiff_t in_offset, int n, std::ptrdiff_t in_step,
+                double_image& out, std::ptrdiff_t out_offset, int m, std::ptrdiff_t out_step,
+                const wavelet_filter& filter)
+{
+    if (n <= 0 || m <= 0)
+        return 1;
+    const double* x = in.data.data() + in_offset;
+    double* y = out.data.data() + out_offset;
+    for (index i = 0; i < m; ++i) {
+        double sum = y[i * out_step];
+        for_each_term<K>(filter, i, n, [&](double h, index k) { sum += h * x[k * in_step]; });
+        y[i * out_step] = sum;
+    }
+    return 1;
+}
+
+// Interior range of a line for the fast row path: outputs whose window lies
+// wholly inside the input, so that no term is dropped, wrapped or reflected.
+struct interior {
+    index first = 0;  // analysis: outputs i; synthesis: u of outputs 2u + parity
+    index last = -1;
+};
+
+interior analysis_interior(const wavelet_filter& f, index n, index m)
+{
+    return {std::max<index>(0, ceil_half(last_tap(f))),
+            std::min<index>(m - 1, floor_half(n - 1 + f.start))};
+}
+
+interior synthesis_interior(const wavelet_filter& f, index n, index m, index parity)
+{
+    const index qa = ceil_half(parity + f.start);
+    const index qb = floor_half(parity + last_tap(f));
+    return {std::max<index>(0, -qa), std::min<index>(floor_half(m - 1 - parity), n - 1 - qb)};
+}
+
+// Interior loops of the row path. Analysis: y[i] += taps[t] x[2i - s - t];
+// synthesis of one parity: y[2u + p] += taps[2t] x[u + q + t] (taps and y
+// already shifted to the first term and the parity). A tap count known at
+// compile time lets the compiler unroll the sum and vectorise across
+// outputs; each output still adds its terms one by one in increasing order.
+template <int T>
+void analysis_run(const double* h, const double* x, double* y, index first, index last, index s,
+                  index taps)
+{
+    const index count = T > 0 ? T : taps;
+    for (index i = first; i <= last; ++i) {
+        const double* xi = x + (2 * i - s);
+        double sum = y[i];
+        for (index t = 0; t < count; ++t)
+            sum += h[t] * xi[-t];
+        y[i] = sum;
+    }
+}
+
+template <int T>
+void synthesis_run(const double* h, const double* x, index q, double* y, index first, index last,
+                   index terms)
+{
+    const index count = T > 0 ? T : terms;
+    for (index u = first; u <= last; ++u) {
+        const double* xu = x + (u + q);
+        double sum = y[2 * u];
+        for (index t = 0; t < count; ++t)
+            sum += h[2 * t] * xu[t];
+        y[2 * u] = sum;
+    }
+}
+
+void analysis_interior_run(const double* h, const double* x, double* y, index first, index last,
+                           index s, index taps)
+{
+    switch (taps) {
+    case 2: return analysis_run<2>(h, x, y, first, last, s, taps);
+    case 3: return analysis_run<3>(h, x, y, first, last, s, taps);
+    case 4: return analysis_run<4>(h, x, y, first, last, s, taps);
+    case 5: return analysis_run<5>(h, x, y, first, last, s, taps);
+    case 6: return analysis_run<6>(h, x, y, first, last, s, taps);
+    case 7: return analysis_run<7>(h, x, y, first, last, s, taps);
+    case 8: return analysis_run<8>(h, x, y, first, last, s, taps);
+    case 9: return analysis_run<9>(h, x, y, first, last, s, taps);
+    default: return analysis_run<0>(h, x, y, first, last, s, taps);
+    }
+}
+
+void synthesis_interior_run(const double* h, const double* x, index q, double* y, index first,
+                            index last, index terms)
+{
+    switch (terms) {
+    case 1: return synthesis_run<1>(h, x, q, y, first, last, terms);
+    case 2: return synthesis_run<2>(h, x, q, y, first, last, terms);
+    case 3: return synthesis_run<3>(h, x, q, y, first, last, terms);
+    case 4: return synthesis_run<4>(h, x, q, y, first, last, terms);
+    case 5: return synthesis_run<5>(h, x, q, y, first, last, terms);
+    default: return synthesis_run<0>(h, x, q, y, first, last, terms);
+    }
+}
+
+// Visits the positions 0 .. count - 1 outside the interior.
+template <typename Visit>
+void for_each_end(const interior& in, index count, Visit&& visit)
+{
+    if (in.first > in.last) {
+        for (index k = 0; k < count; ++k)
+            visit(k);
+        return;
+    }
+    for (index k = 0; k < in.first; ++k)
+        visit(k);
+    for (index k = in.last + 1; k < count; ++k)
+        visit(k);
+}
+
+// One line with unit steps: interior outputs sum their taps directly, the
+// few outputs near the ends take the general enumeration.
+template <int K>
+void filter_row(const double* x, index n, double* y, index m, const wavelet_filter& f)
+{
+    const double* h = f.taps.data();
+    const index s = f.start;
+    const index e = last_tap(f);
+    if (e < s)
+        return;  // no taps: nothing to add
+    auto one_sample = [&](index i) {
+        double sum = y[i];
+        for_each_term<K>(f, i, n, [&](double tap, index k) { sum += tap * x[k]; });
+        y[i] = sum;
+    };
+    if constexpr (K % 2 == 0) {
+        const interior in = analysis_interior(f, n, m);
+        analysis_interior_run(h, x, y, in.first, in.last, s, e - s + 1);
+        for_each_end(in, m, one_sample);
+    } else {
+        for (index parity = 0; parity < 2; ++parity) {
+            const interior in = synthesis_interior(f, n, m, parity);
+            const index qa = ceil_half(parity + s);
+            const index qb = floor_half(parity + e);
+            // tap of the first term; each further term is two taps on
+            synthesis_interior_run(h + (2 * qa - parity - s), x, qa, y + parity, in.first,
+                                   in.last, qb - qa + 1);
+            for_each_end(in, (m - parity + 1) / 2, [&](index u) { one_sample(2 * u + parity); });
+        }
+    }
+}
+
+template <int K>
+void filter_all_rows(double_image& out, const double_image& in, const wavelet_filter& filter)
+{
+    const int rows = std::min(in.height, out.height);
+    if (in.width <= 0 || out.width <= 0)
+        return;
+    for (int r = 0; r < rows; ++r)
+        filter_row<K>(in.data.data() + static_cast<index>(r) * in.width, in.width,
+                      out.data.data() + static_cast<index>(r) * out.width, out.width, filter);
+}
+
+// Adds the terms of one output row across all columns: y[c] += taps[t] *
+// rows[t][c] for t = 0 .. count - 1 in order, summed in a register per column.
+template <int T>
+void column_run(const double* const* rows, const double* taps, index count, double* y, int cols)
+{
+    const index n = T > 0 ? T : count;
+    for (int c = 0; c < cols; ++c) {
+        double sum = y[c];
+        for (index t = 0; t < n; ++t)
+            sum += taps[t] * rows[t][c];
+        y[c] = sum;
+    }
+}
+
+void column_terms(const double* const* rows, const double* taps, index count, double* y, int cols)
+{
+    switch (count) {
+    case 0: return;
+    case 1: return column_run<1>(rows, taps, count, y, cols);
+    case 2: return column_run<2>(rows, taps, count, y, cols);
+    case 3: return column_run<3>(rows, taps, count, y, cols);
+    case 4: return column_run<4>(rows, taps, count, y, cols);
+    case 5: return column_run<5>(rows, taps, count, y, cols);
+    case 6: return column_run<6>(rows, taps, count, y, cols);
+    case 7: return column_run<7>(rows, taps, count, y, cols);
+    case 8: return column_run<8>(rows, taps, count, y, cols);
+    case 9: return column_run<9>(rows, taps, count, y, cols);
+    default: return column_run<0>(rows, taps, count, y, cols);
+    }
+}
+
+// All columns at once: output row i receives the terms (h, k) of its sum,
+// each term h times input row k, so the columns are walked along memory.
+// Filters of up to max_gathered terms per output gather the terms first and
+// add them in one pass; longer ones add term by term.
+constexpr index max_gathered = 16;
+
+template <int K>
+void filter_all_columns(double_image& out, const double_image& in, const wavelet_filter& filter)
+{
+    const int cols = std::min(in.width, out.width);
+    const index n = in.height;
+    if (n <= 0 || cols <= 0)
+        return;
+    const double* rows[max_gathered];
+    double taps[max_gathered];
+    for (index i = 0; i < out.height; ++i) {
+        double* y = out.data.data() + i * out.width;
+        index count = 0;
+        for_each_term<K>(filter, i, n, [&](double h, index k) {
+            if (count < max_gathered) {
+                taps[count] = h;
+                rows[count] = in.data.data() + k * in.width;
+            }
+            ++count;
+        });
+        if (count <= max_gathered) {
+            column_terms(rows, taps, count, y, cols);
+            continue;
+        }
+        for_each_term<K>(filter, i, n, [&](double h, index k) {
+            const double* x = in.data.data() + k * in.width;
+            for (int c = 0; c < cols; ++c)
+                y[c] += h * x[c];
+        });
+    }
+}
+
+using rows_function = void (*)(double_image&, const double_image&, const wavelet_filter&);
+
+constexpr rows_function row_dispatch[kernel_count] = {
+    filter_all_rows<0>, filter_all_rows<1>, filter_all_rows<2>,
+    filter_all_rows<3>, filter_all_rows<4>, filter_all_rows<5>};
+constexpr rows_function column_dispatch[kernel_count] = {
+    filter_all_columns<0>, filter_all_columns<1>, filter_all_columns<2>,
+    filter_all_columns<3>, filter_all_columns<4>, filter_all_columns<5>};
+
+} // namespace
+
+int analysis_zero(const double_image& in, std::ptrdiff_t in_offset, int n, std::ptrdiff_t in_step,
+                  double_image& out, std::ptrdiff_t out_offset, int m, std::ptrdiff_t out_step,
+                  const wavelet_filter& filter)
+{
+    return filter_line<0>(in, in_offset, n, in_step, out, out_offset, m, out_step, filter);
+}
+
+int synthesis_zero(const double_image& in, std::ptrdiff_t in_offset, int n, std::ptrdiff_t in_step,
+                   double_image& out, std::ptrdiff_t out_offset, int m, std::ptrdiff_t out_step,
+                   const wavelet_filter& filter)
+{
+    return filter_line<1>(in, in_offset, n, in_step, out, out_offset, m, out_step, filter);
+}
+
+int analysis_periodic(const double_image& in, std::ptrdiff_t in_offset, int n,
+                      std::ptrdiff_t in_step, double_image& out, std::ptrdiff_t out_offset, int m,
+                      std::ptrdiff_t out_step, const wavelet_filter& filter)
+{
+    return filter_line<2>(in, in_offset, n, in_step, out, out_offset, m, out_step, filter);
+}
+
+int synthesis_periodic(const double_image& in, std::ptrdiff_t in_offset, int n,
+                       std::ptrdiff_t in_step, double_image& out, std::ptrdiff_t out_offset, int m,
+                       std::ptrdiff_t out_step, const wavelet_filter& filter)
+{
+    return filter_line<3>(in, in_offset, n, in_step, out, out_offset, m, out_step, filter);
+}
+
+int analysis_symmetric(const double_image& in, std::ptrdiff_t in_offset, int n,
+                       std::ptrdiff_t in_step, double_image& out, std::ptrdiff_t out_offset, int m,
+                       std::ptrdiff_t out_step, const wavelet_filter& filter)
+{
+    return filter_line<4>(in, in_offset, n, in_step, out, out_offset, m, out_step, filter);
+}
+
+int synthesis_symmetric(const double_image& in, std::ptrdiff_t in_offset, int n,
+                        std::ptrdiff_t in_step, double_image& out, std::ptrdiff_t out_offset, int m,
+                        std::ptrdiff_t out_step, const wavelet_filter& filter)
+{
+    return filter_line<5>(in, in_offset, n, in_step, out, out_offset, m, out_step, filter);
+}
+
+void filter_rows(double_image& out, const double_image& in, const wavelet_filter& filter,
+                 int kernel)
+{
+    if (kernel >= 0 && kernel < kernel_count)
+        row_dispatch[kernel](out, in, filter);
+}
+
+void filter_columns(double_image& out, const double_image& in, const wavelet_filter& filter,
+                    int kernel)
+{
+    if (kernel >= 0 && kernel < kernel_count)
+        column_dispatch[kernel](out, in, filter);
+}

@@ -1,0 +1,44 @@
+// One-dimensional convolution kernels and the row and column dispatchers.
+//
+// Kernel numbers: 0 analysis_zero, 1 synthesis_zero, 2 analysis_periodic,
+// 3 synthesis_periodic, 4 analysis_symmetric, 5 synthesis_symmetric.
+// A kernel reads an input line of n samples, sample k at
+// in.data[in_offset + k * in_step], and adds its result to the output line of
+// m samples, sample i at out.data[out_offset + i * out_step]; it never clears
+// the output. Every kernel returns 1.
+#pragma once
+
+#include <cstddef>
+
+#include "filter.h"
+#include "image.h"
+
+constexpr int kernel_count = 6;
+
+int analysis_zero(const double_image& in, std::ptrdiff_t in_offset, int n, std::ptrdiff_t in_step,
+                  double_image& out, std::ptrdiff_t out_offset, int m, std::ptrdiff_t out_step,
+                  const wavelet_filter& filter);
+int synthesis_zero(const double_image& in, std::ptrdiff_t in_offset, int n, std::ptrdiff_t in_step,
+                   double_image& out, std::ptrdiff_t out_offset, int m, std::ptrdiff_t out_step,
+                   const wavelet_filter& filter);
+int analysis_periodic(const double_image& in, std::ptrdiff_t in_offset, int n,
+                      std::ptrdiff_t in_step, double_image& out, std::ptrdiff_t out_offset, int m,
+                      std::ptrdiff_t out_step, const wavelet_filter& filter);
+int synthesis_periodic(const double_image& in, std::ptrdiff_t in_offset, int n,
+                       std::ptrdiff_t in_step, double_image& out, std::ptrdiff_t out_offset, int m,
+                       std::ptrdiff_t out_step, const wavelet_filter& filter);
+int analysis_symmetric(const double_image& in, std::ptrdiff_t in_offset, int n,
+                       std::ptrdiff_t in_step, double_image& out, std::ptrdiff_t out_offset, int m,
+                       std::ptrdiff_t out_step, const wavelet_filter& filter);
+int synthesis_symmetric(const double_image& in, std::ptrdiff_t in_offset, int n,
+                        std::ptrdiff_t in_step, double_image& out, std::ptrdiff_t out_offset, int m,
+                        std::ptrdiff_t out_step, const wavelet_filter& filter);
+
+// Runs kernel number `kernel` over every row (every column) of the input into
+// the same row (column) of the output; a number outside 0 .. 5 does nothing.
+// Rows: the output needs at least as many rows as the input; columns: at
+// least as many columns. Lines the output cannot hold are skipped.
+void filter_rows(double_image& out, const double_image& in, const wavelet_filter& filter,
+                 int kernel);
+void filter_columns(double_image& out, const double_image& in, const wavelet_filter& filter,
+                    int kernel);

@@ -1,0 +1,45 @@
+// Wavelet transform library: chief header.
+//
+// A wavelet program calls init_dwt once with the image size and the wavelet
+// options, forward_dwt to turn the gray rows into a pyramid tree and
+// inverse_dwt to write the (possibly changed) tree back into the rows.
+//
+// Walking the tree that forward_dwt returns: start at the root; while the
+// node has a next node, its lh, hl and hh children hold the bands of level
+// lh->level (1 is the finest), named by subband_name types 2, 3 and 4; then
+// continue with next. The node where the walk stops holds the approximation
+// band (type 1, LL) of the deepest level.
+#pragma once
+
+#include "error.h"
+#include "filter.h"
+#include "image.h"
+#include "kernels.h"
+#include "subband.h"
+#include "tree.h"
+
+// Netpbm's sample type, declared identically so that a gray** from Netpbm
+// passes unchanged.
+typedef unsigned int gray;
+
+// Default filter definition file, looked for in the current folder.
+constexpr const char* default_filter_file = "filter.dat";
+
+// Sets up the transform: loads the filter file (name null = "filter.dat";
+// the list is reused while the name stays the same), selects bank
+// filter_number (counted from 0) for every level, remembers the level count
+// (below 0 counts as 0), the wavelet filtering method (analysis kernel
+// `method`, synthesis kernel method + 1), width and height.
+// On failure prints "init_dwt(): unable to open filter definition file %s\n"
+// and returns -1, keeping the previous banks, levels, method and size; also
+// for a bank number outside the file's banks. Returns 0 on success.
+int init_dwt(int width, int height, const char* filter_file, int filter_number, int levels,
+             int method);
+
+// Decomposes the rows (of the size given to init_dwt); none after error 3.
+node_ptr forward_dwt(const gray* const* rows);
+
+// Reconstructs the tree and writes the rounded samples, clipped to 0 .. 255,
+// into the rows; samples the reconstruction does not cover become 0.
+// The tree is not changed.
+void inverse_dwt(const wavelet_node* root, gray* const* rows);
