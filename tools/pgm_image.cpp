@@ -1,5 +1,6 @@
 #include "pgm_image.h"
 
+#include <cstring>
 #include <utility>
 
 #include "diag.h"
@@ -36,7 +37,20 @@ gray_image& gray_image::operator=(gray_image&& o) noexcept
     return *this;
 }
 
-void image_program_init(int* argc, char** argv) { pgm_init(argc, argv); }
+void image_program_init(int* argc, char** argv)
+{
+    // Netpbm takes "-?" as its own help option; the programs' getopt must see
+    // it (usage text, status 0), so it is hidden from pgm_init and put back.
+    static char hidden[] = "\x01?";
+    static char question[] = "-?";
+    for (int i = 1; i < *argc; ++i)
+        if (std::strcmp(argv[i], "-?") == 0)
+            argv[i] = hidden;
+    pgm_init(argc, argv);
+    for (int i = 1; i < *argc; ++i)
+        if (argv[i] == hidden)
+            argv[i] = question;
+}
 
 gray_image read_gray_image(std::FILE* in)
 {
@@ -63,4 +77,15 @@ std::FILE* open_image_file(const char* name, const char* what, bool for_writing)
     if (!f)
         fail("unable to open %s file %s\n", what, name);
     return f;
+}
+
+void reopen_option_file(std::FILE*& f, const char* name, const char* mode, const char* what)
+{
+    check_file_name(name);
+    std::FILE* next = std::fopen(name, mode);
+    if (!next)
+        fail("unable to open %s file %s\n", what, name);
+    if (f && f != stdin && f != stdout)
+        std::fclose(f);
+    f = next;
 }

@@ -47,3 +47,8 @@ void write_gray_image(std::FILE* out, const gray_image& img, gray maxval);
 // characters or a file that cannot be opened ends the run with
 // "unable to open <what> file <name>" (what: "input", "original", "output").
 std::FILE* open_image_file(const char* name, const char* what, bool for_writing);
+
+// The same for an option that may be given again, in an fopen mode of the
+// caller's: the stream that an earlier use opened (not a standard stream) is
+// closed first, so the last file named wins.
+void reopen_option_file(std::FILE*& f, const char* name, const char* mode, const char* what);

@@ -1,0 +1,216 @@
+// pixel_diff on hand-made images (exact values) and on real images against
+// Netpbm's pnmpsnr and ImageMagick's compare.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tool_run.h"
+
+namespace {
+
+// A raw PGM with 8-bit samples.
+std::string pgm(int cols, int rows, const std::vector<int>& samples, int maxval = 255)
+{
+    std::string s = "P5\n" + std::to_string(cols) + " " + std::to_string(rows) + "\n" +
+                    std::to_string(maxval) + "\n";
+    for (int v : samples)
+        s.push_back(static_cast<char>(v));
+    return s;
+}
+
+// A raw PGM with 16-bit samples (maxval above 255), most significant byte first.
+std::string pgm16(int cols, int rows, const std::vector<int>& samples)
+{
+    std::string s = "P5\n" + std::to_string(cols) + " " + std::to_string(rows) + "\n65535\n";
+    for (int v : samples) {
+        s.push_back(static_cast<char>(v >> 8));
+        s.push_back(static_cast<char>(v & 0xff));
+    }
+    return s;
+}
+
+std::string shell_output(const std::string& cmd)
+{
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+    if (!p)
+        return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p.get())) > 0)
+        out.append(buf, n);
+    return out;
+}
+
+struct fixture_pair {
+    scratch_dir dir;
+    std::string in, orig;
+    fixture_pair(const std::string& input, const std::string& original)
+        : in(dir.file("in.pgm")), orig(dir.file("orig.pgm"))
+    {
+        write_file(in, input);
+        write_file(orig, original);
+    }
+};
+
+struct diff_case {
+    const char* what;
+    std::string input, original;
+    std::vector<std::string> options;
+    std::string out, err;
+};
+
+void PrintTo(const diff_case& c, std::ostream* os) { *os << c.what; }
+
+class pixel_diff_cases : public ::testing::TestWithParam<diff_case> {};
+
+TEST_P(pixel_diff_cases, output_and_statistics)
+{
+    const diff_case& c = GetParam();
+    fixture_pair f(c.input, c.original);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-i", f.orig, f.in});
+    const tool_result r = run_tool("pixel_diff", args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+}
+
+const std::vector<int> flat(9, 100);
+const std::vector<int> ramp = {97, 98, 99, 100, 101, 102, 103, 104, 105};  // d = -3..5
+const std::string ten_brighter_stats =
+    "PSNR: 28.130804 dB\nRMSE: 10.000000\nMSE: 100.000000\ndmin, dmax: 10, 10\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, pixel_diff_cases,
+    ::testing::Values(
+        diff_case{"identical_stats", pgm(3, 3, ramp), pgm(3, 3, ramp), {"-P"},
+                  "PSNR: inf\nRMSE: 0.000000\nMSE: 0.000000\ndmin, dmax: 0, 0\n", ""},
+        diff_case{"identical_psnr_only", pgm(3, 3, ramp), pgm(3, 3, ramp), {"-C"}, "100.000000\n", ""},
+        diff_case{"identical_image", pgm(3, 3, ramp), pgm(3, 3, ramp), {},
+                  pgm(3, 3, std::vector<int>(9, 0)), ""},
+        diff_case{"ten_brighter_auto_is_flat", pgm(3, 3, std::vector<int>(9, 110)), pgm(3, 3, flat),
+                  {"-p"}, pgm(3, 3, std::vector<int>(9, 0)), ten_brighter_stats},
+        diff_case{"ten_brighter_factor", pgm(3, 3, std::vector<int>(9, 110)), pgm(3, 3, flat),
+                  {"-m", "2"}, pgm(3, 3, std::vector<int>(9, 20)), ""},
+        diff_case{"ten_brighter_p_and_P", pgm(3, 3, std::vector<int>(9, 110)), pgm(3, 3, flat),
+                  {"-p", "-P"}, ten_brighter_stats, ""},
+        // (d + 3) / 8 * 255 truncated
+        diff_case{"auto_scale_signed_range", pgm(3, 3, ramp), pgm(3, 3, flat), {},
+                  pgm(3, 3, {0, 31, 63, 95, 127, 159, 191, 223, 255}), ""},
+        // the input's maxval tops the automatic scale and goes to the header
+        diff_case{"auto_scale_maxval_200", pgm(3, 3, ramp, 200), pgm(3, 3, flat, 200), {},
+                  pgm(3, 3, {0, 25, 50, 75, 100, 125, 150, 175, 200}, 200), ""},
+        diff_case{"factor_clips", pgm(4, 1, {90, 170, 105, 100}), pgm(4, 1, {100, 100, 100, 100}),
+                  {"-m", "4"}, pgm(4, 1, {0, 255, 20, 0}), ""},
+        // 16-bit samples: d = 60000, d^2 beyond 32 bits; a huge factor saturates
+        diff_case{"sixteen_bit_stats", pgm16(1, 1, {60000}), pgm16(1, 1, {0}), {"-P"},
+                  "PSNR: -47.432221 dB\nRMSE: 60000.000000\nMSE: 3600000000.000000\n"
+                  "dmin, dmax: 60000, 60000\n",
+                  ""},
+        diff_case{"huge_factor", pgm(2, 1, {255, 0}), pgm(2, 1, {0, 255}), {"-m", "2000000000"},
+                  pgm(2, 1, {255, 0}), ""}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// 16-bit output keeps the input's maxval; 60000 * 1 clips to 255.
+TEST(pixel_diff, sixteen_bit_image_keeps_maxval)
+{
+    fixture_pair f(pgm16(2, 1, {60000, 3}), pgm16(2, 1, {0, 0}));
+    const tool_result r = run_tool("pixel_diff", {"-m", "1", "-i", f.orig, f.in});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, pgm16(2, 1, {255, 3}));
+}
+
+TEST(pixel_diff, refusals)
+{
+    fixture_pair f(pgm(3, 3, ramp), pgm(2, 3, {1, 2, 3, 4, 5, 6}));
+    const std::string missing = f.dir.file("missing.pgm");
+    const std::string out = f.dir.file("out.pgm");
+    struct row {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<row> rows = {
+        {{"-o", out, f.in}, "pixel_diff: original image file not specified, use -i file option\n"},
+        // the operand is opened before the missing -i is reported
+        {{"-o", out, missing}, "pixel_diff: unable to open input file " + missing + "\n"},
+        {{"-o", out, "-i", missing, f.in}, "pixel_diff: unable to open original image file " + missing + "\n"},
+        {{"-o", out, "-m", "0", "-i", f.orig, f.in}, "pixel_diff: multiplication factor 0 out of range\n"},
+        {{"-o", out, "-m", "-3", "-i", f.orig, f.in}, "pixel_diff: multiplication factor -3 out of range\n"},
+        {{"-o", out, "-i", f.orig, f.in},
+         "pixel_diff: input image " + f.in + " does not match dimensions of original image " + f.orig + "\n"},
+        {{"-o", f.dir.file("no/dir/out.pgm"), "-i", f.orig, f.in},
+         "pixel_diff: unable to open output file " + f.dir.file("no/dir/out.pgm") + "\n"},
+    };
+    for (const row& r : rows) {
+        std::remove(out.c_str());
+        const tool_result res = run_tool("pixel_diff", r.args);
+        EXPECT_EQ(res.status, 1) << r.err;
+        EXPECT_EQ(res.err, r.err);
+        EXPECT_EQ(res.out, "");
+        if (file_exists(out)) {
+            EXPECT_EQ(read_file(out), "") << r.err;
+        }
+    }
+    // standard input is "(stdin)" in messages
+    const tool_result res = run_tool("pixel_diff", {"-i", f.orig}, pgm(3, 3, ramp));
+    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.err, "pixel_diff: input image (stdin) does not match dimensions of original image " +
+                           f.orig + "\n");
+}
+
+TEST(pixel_diff, usage_text)
+{
+    const std::string usage =
+        "usage: pixel_diff [-C] [-h] [-m n] [-o file] [-pP] -i file file\n\n"
+        "\t-C\t\tprint PSNR value only\n"
+        "\t-h\t\tprint usage\n"
+        "\t-i file\t\toriginal image file\n"
+        "\t-m n\t\tmultiplication factor (default auto)\n"
+        "\t-o file\t\toutput file for difference image\n"
+        "\t-p\t\tprint PSNR, RMS and MSE\n"
+        "\t-P\t\tonly print PSNR, RMS and MSE, no difference image\n";
+    for (const auto& args : std::vector<std::vector<std::string>>{{"-h"}, {"-?"}, {"a", "b"}}) {
+        const tool_result r = run_tool("pixel_diff", args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, usage);
+        EXPECT_EQ(r.out, "");
+    }
+    const tool_result r = run_tool("pixel_diff", {"-i"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err.substr(r.err.size() - usage.size()), usage);
+}
+
+// Real images: a JPEG-compressed camera and a different photograph against
+// camera; PSNR agrees with pnmpsnr (two decimals) and compare (peak 255).
+TEST(pixel_diff, psnr_matches_netpbm_and_imagemagick)
+{
+    scratch_dir dir;
+    const std::string camera = data_path("images/camera.pgm");
+    const std::string jpeg = dir.file("camera_q75.pgm");
+    ASSERT_EQ(std::system(("pnmtojpeg -quality=75 " + camera + " 2>/dev/null | jpegtopnm > " + jpeg +
+                           " 2>/dev/null").c_str()),
+              0);
+    for (const std::string& in : {jpeg, data_path("images/astronaut.pgm")}) {
+        const tool_result r = run_tool("pixel_diff", {"-C", "-i", camera, in});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const double ours = std::strtod(r.out.c_str(), nullptr);
+
+        const std::string netpbm = shell_output("pnmpsnr -machine " + in + " " + camera + " 2>/dev/null");
+        ASSERT_FALSE(netpbm.empty());
+        char two[32];
+        std::snprintf(two, sizeof two, "%.2f", ours);
+        EXPECT_EQ(std::string(two), netpbm.substr(0, netpbm.find_first_of(" \n"))) << in;
+
+        const std::string magick =
+            shell_output("compare -precision 12 -metric PSNR " + in + " " + camera + " null: 2>&1");
+        ASSERT_FALSE(magick.empty());
+        EXPECT_NEAR(ours, std::strtod(magick.c_str(), nullptr), 1e-6) << in;
+    }
+}
+
+}  // namespace

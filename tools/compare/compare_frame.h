@@ -1,0 +1,92 @@
+// The run that all comparators share: options, opening order, the -C flag,
+// the -o output, verbosity, the invalid-file messages, and the one text
+// printed for an undefined statistic.
+//
+// A comparator describes itself in a `comparator` record (option string,
+// usage lines, file mode, the two invalid-file messages) and calls
+// start_comparator() first thing in main. That keeps argv[0], parses the
+// options in command-line order (an -o file is created at once, an -s file
+// opened at once, -v tested), opens the operand (or keeps standard input,
+// named "(stdin)") and refuses a missing -s. The program then reads its two
+// files from the returned run:
+//
+//     int main(int argc, char** argv)
+//     {
+//         compare_run run = start_comparator(argc, argv, ki_comparator);
+//         expect_magic(run.signature, "KISG");
+//         expect_magic(run.watermark, "KIWM");
+//         ...read counts and values (read_count, read_value)...
+//         std::fprintf(run.out, "%s\n", statistic_text(c).c_str());
+//         return finish_comparator(run);  // closes the output; 0
+//     }
+//
+// Refusals go through fail() or sig_source::refuse(): one message, status 1,
+// and nothing on the output, which an -o file leaves empty. A statistic whose
+// denominator is 0 is NaN (see quotient()) and prints as "nan" in every
+// comparator (statistic_text()).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "sigfile.h"
+
+// What distinguishes one comparator's frame from another's.
+struct comparator {
+    // getopt letters: "h?Co:s:v:" for most; the order does not matter.
+    const char* optstring = "h?Co:s:v:";
+    // Usage lines in order, each printed with the program name for a "%s"
+    // it may hold; ends with a null pointer.
+    const char* const* usage = nullptr;
+    // binary: the files carry packed bytes (standard input switched to
+    // binary mode, the -s file opened in binary mode).
+    sig_mode mode = sig_mode::text;
+    // false: -s takes its argument and ignores it; no signature is required.
+    bool uses_signature = true;
+    // Refusal of the signature file, one %s for its name.
+    const char* signature_invalid = "original signature file %s invalid\n";
+    // Refusal of the watermark file, one %s for its name or "(stdin)".
+    const char* watermark_invalid = "watermark file %s invalid\n";
+};
+
+// Usage lines of ki_compare, xa_compare and zh_compare (-v before -s).
+extern const char* const value_comparator_usage[];
+// Usage lines of kc_compare, br_compare and xe_compare (-s before -v).
+extern const char* const bit_comparator_usage[];
+
+// The files and settings of one comparator run.
+struct compare_run {
+    sig_source signature;        // the -s file; closed (empty) when unused
+    sig_source watermark;        // the operand, or standard input as "(stdin)"
+    std::FILE* out = stdout;     // -o file or standard output
+    std::string out_name = "(stdout)";
+    bool correlation_only = false;  // -C
+    int verbosity = 0;              // -v n, n >= 0
+};
+
+// Parses the command line and opens the files as described above; prints
+// the usage text and exits 0 for -h, -?, an unknown option, a missing option
+// argument or more than one operand.
+compare_run start_comparator(int argc, char** argv, const comparator& c);
+
+// Closes the output (a failed write ends the run with status 1) and both
+// inputs; returns 0, the status that main returns.
+int finish_comparator(compare_run& run);
+
+// Prints the usage text of c on standard error and exits 0.
+[[noreturn]] void comparator_usage(const comparator& c);
+
+// Reads a count line ("%d"); a missing line, a line without a number or a
+// count below 0 refuses the file with its invalid-file message.
+int read_count(sig_source& src);
+
+// Reads one real value ("%lf"); a file that ends first, or a value that is
+// not a number, refuses the file.
+double read_value(sig_source& src);
+
+// num / den, or NaN when den is 0 (0/0 and x/0 are undefined statistics).
+double quotient(double num, double den);
+
+// The statistic formatted with fmt ("%f" by default; "%lf" prints the same),
+// or "nan" when it is NaN, the same text in every comparator.
+std::string statistic_text(double v, const char* fmt = "%f");

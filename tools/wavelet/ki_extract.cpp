@@ -1,0 +1,120 @@
+// ki_extract: recovers the KI watermark values from a marked image with the
+// help of its original, (r - o) / (a * o) at every coefficient the embedder
+// marked, and writes them as a KIWM file.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "diag.h"
+#include "ki_method.h"
+#include "wavelet_frame.h"
+
+namespace {
+
+const char* const usage_lines[] = {
+    "usage: %s [-a n] [-A n] [-e n] [-f n] [-F file] [-h] [-l n] [-o file] [-v n] -s file -i file "
+    "file\n\n",
+    "\t-a n\t\talpha factor for detail subband\n",
+    "\t-A n\t\talpha factor for approximation image\n",
+    "\t-e n\t\twavelet filtering method\n",
+    "\t-f n\t\tfilter number\n",
+    "\t-F file\t\tfilter definition file\n",
+    "\t-h\t\tprint usage\n",
+    "\t-i file\t\toriginal image file\n",
+    "\t-l n\t\tdecomposition level\n",
+    "\t-o file\t\tfile for extracted watermark\n",
+    "\t-s file\t\toriginal signature file\n",
+    "\t-v n\t\tverbosity level\n",
+    nullptr,
+};
+
+const wavelet_tool ki_extract_tool = {
+    .optstring = "a:A:e:f:F:h?i:l:o:s:v:",
+    .usage = usage_lines,
+    .magic = "KISG",
+    .takes_original = true,
+    .binary_output = false,
+};
+
+// Room for one value per coefficient of the image: no band scan visits more.
+struct value_buffer {
+    std::unique_ptr<double[]> values;
+    std::size_t capacity = 0;
+    int count = 0;
+};
+
+value_buffer allocate_values(const gray_image& image)
+{
+    const auto samples = static_cast<std::size_t>(image.cols()) * static_cast<std::size_t>(image.rows());
+    value_buffer b;
+    if (samples <= SIZE_MAX / sizeof(double))
+        b.values.reset(new (std::nothrow) double[samples]);
+    if (!b.values)
+        fail("malloc() failed\n\n");
+    b.capacity = samples;
+    return b;
+}
+
+void ki_extract_subband(const wavelet_node* orig, const wavelet_node* recv, int type, double a,
+                        value_buffer& out, double t, int verbosity)
+{
+    const double_image& o = *orig->band;
+    const double_image& r = *recv->band;
+    const std::vector<std::size_t> positions = significant_positions(o, t);
+    if (positions.size() > out.capacity - static_cast<std::size_t>(out.count))
+        fail("more coefficients than the image has samples\n");  // a tree larger than the image
+    for (const std::size_t i : positions) {
+        const double oc = o.data[i];
+        out.values[static_cast<std::size_t>(out.count++)] = (r.data[i] - oc) / (a * oc);
+    }
+    if (verbosity >= 6)
+        std::fprintf(stderr, "%s: extracted %s%d, size %d x %d; %d coeffs. total\n", program_name(),
+                     subband_name(type), orig->level, o.width, o.height, out.count);
+}
+
+// Walks both trees in step; thresholds come from the original only.
+void extract_tree(wavelet_node* orig_root, wavelet_node* recv_root, const ki_params& sig,
+                  value_buffer& out, int verbosity)
+{
+    wavelet_node* o = orig_root;
+    wavelet_node* r = recv_root;
+    for (; o->next && r->next; o = o->next.get(), r = r->next.get()) {
+        const int l = o->lh->level;
+        const double t = ki_threshold(level_max_abs(o, verbosity), verbosity);
+        const double a = ki_level_alpha(sig.alpha, l);
+        if (verbosity >= 2)
+            std::fprintf(stderr, "%s: level %d, threshold %f, alpha %f\n", program_name(), l, t, a);
+        ki_extract_subband(o->lh.get(), r->lh.get(), band_lh, a, out, t, verbosity);
+        ki_extract_subband(o->hl.get(), r->hl.get(), band_hl, a, out, t, verbosity);
+        ki_extract_subband(o->hh.get(), r->hh.get(), band_hh, a, out, t, verbosity);
+    }
+    const double t = ki_threshold(subband_max_abs(o, verbosity), verbosity);
+    ki_extract_subband(o, r, band_ll, sig.alpha_approx, out, t, verbosity);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wavelet_run run = start_wavelet_tool(argc, argv, ki_extract_tool);
+    const ki_params sig = read_ki_signature(run, false);
+    check_header_alpha(run, sig.alpha);
+    check_header_alpha(run, sig.alpha_approx);
+    read_images(run);
+    check_level(run, sig.level);
+    setup_transform(run, ki_setup(sig));
+    value_buffer values = allocate_values(run.image);
+    // The extractor needs the trees only: each image's rows go once decomposed.
+    node_ptr received = decompose(run.image, sig.level);
+    run.image = gray_image();
+    node_ptr original = decompose(run.original_image, sig.level);
+    run.original_image = gray_image();
+
+    extract_tree(original.get(), received.get(), sig, values, run.options.verbosity);
+    std::fprintf(run.out, "KIWM\n");
+    write_value_block(run.out, values.values.get(), values.count);
+    return finish_wavelet_tool(run);
+}

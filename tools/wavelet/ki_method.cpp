@@ -1,0 +1,99 @@
+// KI band scan, thresholds and header reading (see ki_method.h).
+#include "ki_method.h"
+
+#include <algorithm>
+#include <cmath>
+
+constexpr int ki_max_length = 32000;
+
+ki_scan_range ki_band_scan(int width, int height)
+{
+    return {5, std::min(height - 6, width - 1), 5, std::min(width - 6, height - 1)};
+}
+
+std::vector<std::size_t> significant_positions(const double_image& band, double t)
+{
+    // Pass 1 counts the significant coefficients of each column; their
+    // running sums give where each column's positions start in scan order.
+    const ki_scan_range r = ki_band_scan(band.width, band.height);
+    if (r.x_first > r.x_last || r.y_first > r.y_last)
+        return {};
+    std::vector<std::size_t> start(static_cast<std::size_t>(r.x_last - r.x_first) + 2, 0);
+    const auto significant = [&](std::size_t i) { return std::fabs(band.data[i]) > t; };
+    for_each_scan_position(
+        band,
+        [&](int x, int, std::size_t i) {
+            if (significant(i))
+                ++start[static_cast<std::size_t>(x - r.x_first) + 1];
+        },
+        scan_order::rows);
+    for (std::size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    // Pass 2 places every position at its column's next slot.
+    std::vector<std::size_t> positions(start.back());
+    for_each_scan_position(
+        band,
+        [&](int x, int, std::size_t i) {
+            if (significant(i))
+                positions[start[static_cast<std::size_t>(x - r.x_first)]++] = i;
+        },
+        scan_order::rows);
+    return positions;
+}
+
+double subband_max_abs(const wavelet_node* band, int verbosity)
+{
+    double max = 0.0;
+    const double_image& b = *band->band;
+    // any order gives the same maximum; rows are the fast one
+    for_each_scan_position(
+        b,
+        [&](int, int, std::size_t i) {
+            const double a = std::fabs(b.data[i]);
+            if (a > max)
+                max = a;
+        },
+        scan_order::rows);
+    if (verbosity >= 9)
+        std::fprintf(stderr, "  subband %f\n", max);
+    return max;
+}
+
+double level_max_abs(const wavelet_node* level, int verbosity)
+{
+    double max = subband_max_abs(level->lh.get(), verbosity);
+    max = std::max(max, subband_max_abs(level->hl.get(), verbosity));
+    max = std::max(max, subband_max_abs(level->hh.get(), verbosity));
+    return max;
+}
+
+double ki_threshold(double max, int verbosity)
+{
+    const double t = std::pow(2.0, std::floor(std::log(max) / std::log(2.0)) - 1);
+    if (verbosity >= 8)
+        std::fprintf(stderr, "  max %f, threshold %f\n", max, t);
+    return t;
+}
+
+double ki_level_alpha(double alpha, int level) { return alpha / std::pow(2.0, level - 1); }
+
+ki_params read_ki_signature(wavelet_run& run, bool with_values)
+{
+    const wavelet_options& o = run.options;
+    ki_params p;
+    p.alpha = o.alpha;
+    p.alpha_approx = o.alpha_approx;
+    p.level = o.level;
+    p.method = o.method;
+    p.filter = o.filter;
+    p.filter_file = o.filter_file;
+    read_ki_header(run.signature, p);
+    check_watermark_length(p.n, ki_max_length);
+    check_header_level(run, p.level);
+    if (with_values)
+        p.values = read_values(run.signature, p.n, ki_max_length);
+    run.signature.close();
+    return p;
+}
+
+dwt_setup ki_setup(const ki_params& p) { return {p.level, p.method, p.filter, p.filter_file}; }

@@ -1,0 +1,230 @@
+// The shared run of the wavelet-domain tools (see wavelet_frame.h).
+#include "wavelet_frame.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "binary_stdio.h"
+#include "diag.h"
+
+namespace {
+
+void apply_option(wavelet_run& run, int opt, const char* arg)
+{
+    const wavelet_tool& t = *run.tool;
+    wavelet_options& o = run.options;
+    switch (opt) {
+    case 'a':
+        o.alpha = std::atof(arg);
+        if (o.alpha <= 0)  // a value that is not a number passes
+            fail(t.alpha_range, o.alpha);
+        break;
+    case 'A':
+        o.alpha_approx = std::atof(arg);
+        if (o.alpha_approx <= 0)
+            fail("alpha factor %f out of range\n", o.alpha_approx);
+        break;
+    case 'e':
+        o.method = std::atoi(arg);
+        if (o.method < 0)
+            fail("wavelet filtering method %d out of range\n", o.method);
+        break;
+    case 'f':
+        o.filter = std::atoi(arg);
+        if (o.filter <= 0)
+            fail("filter number %d out of range\n", o.filter);
+        break;
+    case 'F':
+        check_file_name(arg);
+        o.filter_file = arg;
+        break;
+    case 'i':
+        reopen_option_file(run.original, arg, "rb", "original image");
+        run.original_name = arg;
+        break;
+    case 'l':
+        o.level = std::atoi(arg);
+        if (o.level <= 0)
+            fail(t.level_range, o.level);
+        break;
+    case 'n':
+        o.length = std::atoi(arg);
+        if (o.length < 1 || o.length > 32000)
+            fail("watermark length %d out of range\n", o.length);
+        break;
+    case 'o':
+        reopen_option_file(run.out, arg, t.binary_output ? "wb" : "w", "output");
+        run.out_name = arg;
+        break;
+    case 's':
+        run.signature = open_signature(arg, t.signature_mode);
+        break;
+    case 't':
+        o.threshold = std::atof(arg);
+        if (o.threshold <= 0)
+            fail(t.threshold_range, o.threshold);
+        break;
+    case 'v':
+        o.verbosity = std::atoi(arg);
+        if (o.verbosity < 0)
+            fail("verbosity level %d out of range\n", o.verbosity);
+        break;
+    default:  // -h, -?, unknown letters, missing arguments
+        wavelet_usage(t);
+    }
+}
+
+void open_operand(wavelet_run& run, int argc, char** argv)
+{
+    if (argc - optind > 1)
+        wavelet_usage(*run.tool);
+    if (optind < argc && argv[optind][0] != '-') {
+        run.input = open_image_file(argv[optind], "input", false);
+        run.input_name = argv[optind];
+    }
+}
+
+}  // namespace
+
+void wavelet_usage(const wavelet_tool& tool)
+{
+    for (const char* const* line = tool.usage; line && *line; ++line)
+        std::fprintf(stderr, *line, program_name());
+    std::exit(0);
+}
+
+wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool)
+{
+    set_program_name(argv[0]);
+    image_program_init(&argc, argv);
+    if (tool.binary_output)
+        binary_stdio();
+    else
+        binary_stdin();
+
+    wavelet_run run;
+    run.tool = &tool;
+    int opt;
+    while ((opt = getopt(argc, argv, tool.optstring)) != -1)
+        apply_option(run, opt, optarg);
+    open_operand(run, argc, argv);
+
+    if (tool.takes_original && !run.original)
+        fail("original image file not specified, use -i file option\n");
+    if (!run.signature)
+        fail("signature file not specified, use -s file option\n");
+    expect_magic(run.signature, tool.magic);
+    return run;
+}
+
+void check_header_level(const wavelet_run& run, int level)
+{
+    if (level < 0)
+        fail(run.tool->level_range, level);
+}
+
+void check_watermark_length(int n, int max_length)
+{
+    if (n < 1 || n > max_length)
+        fail("watermark length %d out of range\n", n);
+}
+
+void check_header_alpha(const wavelet_run& run, double alpha)
+{
+    if (alpha <= 0)
+        fail(run.tool->alpha_range, alpha);
+}
+
+void read_images(wavelet_run& run)
+{
+    run.image = read_gray_image(run.input);
+    if (run.tool->takes_original) {
+        run.original_image = read_gray_image(run.original);
+        if (run.image.cols() != run.original_image.cols() ||
+            run.image.rows() != run.original_image.rows())
+            fail("input image %s does not match dimensions of original image %s\n",
+                 run.input_name.c_str(), run.original_name.c_str());
+        std::fclose(run.original);
+        run.original = nullptr;
+    }
+    if (run.input != stdin)
+        std::fclose(run.input);
+    run.input = nullptr;
+}
+
+int check_level(const wavelet_run& run, int level)
+{
+    const int cols = run.image.cols();
+    const int rows = run.image.rows();
+    const int max = dyadic_depth(cols, rows) - 1;
+    if (level > max)
+        fail("decomposition level %d not possible (max. %d), image size is %d x %d\n", level, max,
+             cols, rows);
+    return max;
+}
+
+void setup_transform(const wavelet_run& run, const dwt_setup& dwt)
+{
+    const char* file = dwt.filter_file.empty() ? nullptr : dwt.filter_file.c_str();
+    if (init_dwt(run.image.cols(), run.image.rows(), file, dwt.filter, dwt.levels, dwt.method) < 0)
+        fail("wavelet transform not set up (filter definition file %s, filter number %d)\n",
+             file ? file : default_filter_file, dwt.filter);
+}
+
+node_ptr decompose(gray_image& image, int levels)
+{
+    node_ptr root = forward_dwt(image.data());
+    if (!root)
+        fail("wavelet decomposition failed\n");
+    const int depth = tree_levels(root.get());
+    if (depth < levels)
+        fail("decomposition level %d not possible (max. %d), image size is %d x %d\n", levels,
+             depth, image.cols(), image.rows());
+    return root;
+}
+
+int tree_levels(const wavelet_node* root)
+{
+    int n = 0;
+    for (const wavelet_node* node = root; node && node->next; node = node->next.get())
+        ++n;
+    return n;
+}
+
+std::vector<wavelet_node*> level_nodes(wavelet_node* root)
+{
+    std::vector<wavelet_node*> nodes;
+    for (wavelet_node* node = root; node && node->next; node = node->next.get())
+        nodes.push_back(node);
+    return nodes;
+}
+
+wavelet_node* deepest_node(wavelet_node* root)
+{
+    wavelet_node* node = root;
+    while (node && node->next)
+        node = node->next.get();
+    return node;
+}
+
+void write_marked_image(wavelet_run& run, const wavelet_node* root)
+{
+    inverse_dwt(root, run.image.data());
+    write_gray_image(run.out, run.image, run.image.maxval());
+}
+
+void write_value_block(std::FILE* out, const double* values, int count)
+{
+    std::fprintf(out, "%d\n", count);
+    for (int i = 0; i < count; ++i)
+        std::fprintf(out, "%f\n", values[i]);
+}
+
+int finish_wavelet_tool(wavelet_run& run)
+{
+    close_output(run.out, run.out_name.c_str());
+    run.out = nullptr;
+    run.signature.close();
+    return 0;
+}
