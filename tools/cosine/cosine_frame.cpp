@@ -1,0 +1,208 @@
+#include "cosine_frame.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "binary_stdio.h"
+#include "diag.h"
+#include "fct.h"
+#include "pgm_image.h"
+
+namespace {
+
+// A matrix that could not be allocated (its message is printed) ends the run.
+template <typename Matrix>
+void require_allocated(const Matrix& m, int rows)
+{
+    if (rows > 0 && m.empty())
+        std::exit(1);
+}
+
+} // namespace
+
+whole_image_options parse_whole_image_options(int argc, char** argv, tool_role role)
+{
+    whole_image_options opt;
+    parse_tool_options(argc, argv, role, "a:s:l:k:", "a:s:l:", opt.key, [&](int c, const char* arg) {
+        switch (c) {
+        case 'a': opt.strength = std::atof(arg); break;
+        case 's': opt.skip = std::atoi(arg); break;
+        case 'l': opt.count = std::atoi(arg); break;
+        }
+    });
+    return opt;
+}
+
+void cosine_program_init(int* argc, char** argv)
+{
+    set_program_name(argv[0]);
+    image_program_init(argc, argv);
+    binary_stdio();
+}
+
+int_matrix read_square_image(int& side)
+{
+    const gray_image img = read_gray_image(stdin);
+    if (img.rows() != img.cols()) {
+        std::fputs("Cannot Proccess non-square images!\n", stderr);
+        std::exit(-11);
+    }
+    side = img.rows();
+    int_matrix m = alloc_int_matrix(img.rows(), img.cols());
+    require_allocated(m, img.rows());
+    for (int r = 0; r < img.rows(); ++r)
+        for (int c = 0; c < img.cols(); ++c)
+            m[r][c] = static_cast<int>(img[r][c]);
+    return m;
+}
+
+double_matrix need_double_matrix(int rows, int cols)
+{
+    double_matrix m = alloc_double_matrix(rows, cols);
+    require_allocated(m, rows);
+    return m;
+}
+
+void clip_samples(int_matrix& m, int N)
+{
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c)
+            m[r][c] = m[r][c] > 255 ? 255 : m[r][c] < 0 ? 0 : m[r][c];
+}
+
+void write_pgm_image(const int_matrix& m, std::FILE* f, int cols, int rows)
+{
+    gray_image img(cols, rows, 255);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            img[r][c] = static_cast<gray>(m[r][c]);
+    write_gray_image(f, img, 255);
+}
+
+double_vector image_coefficients(const int_matrix& image, int N)
+{
+    init_norm_tables();
+    double_vector v = alloc_double_vector(static_cast<std::size_t>(N) * static_cast<std::size_t>(N));
+    if (N > 0 && v.empty()) {
+        std::fputs("Unable to allocate the float array\n", stdout);
+        std::exit(1);
+    }
+    int_matrix_to_vector(image, v, N);
+    fct2d_forward(v.data(), N, N);
+    return v;
+}
+
+void hartley_coefficients(const int_matrix& image, int N, double_matrix& X, double_matrix& Y)
+{
+    X = need_double_matrix(N, N);
+    Y = alloc_double_matrix(N, N);
+    if (N > 0 && Y.empty()) {
+        std::fputs("Unable to allocate the double array\n", stderr);
+        std::exit(1);
+    }
+    int_to_double_matrix(image, X, N);
+    hartley_transform(X, Y, N);
+}
+
+int write_marked_image(int_matrix& image, int N)
+{
+    clip_samples(image, N);
+    write_pgm_image(image, stdout, N, N);
+    return finish_run();
+}
+
+void check_key(int key)
+{
+    if (key_is_degenerate(key))
+        fail("watermark key %d gives no random deviates, choose another key\n", key);
+}
+
+int finish_run()
+{
+    std::fclose(stdin);
+    const bool bad = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    if (std::fclose(stdout) != 0 || bad) {
+        warn("unable to write standard output\n");
+        return -1;
+    }
+    return 0;
+}
+
+long long diagonal_positions(int n)
+{
+    if (n < 2)
+        return 0;
+    return static_cast<long long>(n - 1) * (n + 2) / 2;
+}
+
+// Anti-diagonal 1 is always walked, and the positions used grow with every
+// further anti-diagonal, so the walk stays inside exactly when anti-diagonals
+// 1..n-1 exist and, for a positive count, hold count positions beyond skip.
+bool diagonal_walk_fits(int n, int skip, int count)
+{
+    if (n < 2)
+        return false;
+    if (count <= 0)
+        return true;
+    const long long passed = skip > 0 ? skip : 0;
+    return diagonal_positions(n) - passed >= count;
+}
+
+void require_diagonal_walk(int n, int skip, int count)
+{
+    if (!diagonal_walk_fits(n, skip, count))
+        fail("cannot mark %d coefficients after skipping %d: the anti-diagonals of a %d x %d "
+             "array hold %lld positions\n",
+             count, skip, n, n, diagonal_positions(n));
+}
+
+void embed_diagonal(double_vector& v, int N, int skip, int count, int key, double strength)
+{
+    require_diagonal_walk(N, skip, count);
+    std::int32_t state = key;
+    diagonal_walk(N, skip, count, [&](std::size_t i) { mark_coefficient(v[i], state, strength); });
+}
+
+void diagonal_responses(const double_vector* const* arrays, int narrays, int n, int key,
+                        int count, int skip, double* responses)
+{
+    for (int a = 0; a < narrays; ++a)
+        responses[a] = 0;
+    std::int32_t state = key;
+    diagonal_walk(n, skip, count, [&](std::size_t i) {
+        const float g = gauss_deviate(state);
+        for (int a = 0; a < narrays; ++a)
+            responses[a] = responses[a] + g * (*arrays[a])[i];
+    });
+    for (int a = 0; a < narrays; ++a)
+        responses[a] = responses[a] / count;
+}
+
+void scan_keys_diagonal(const double_vector& v, int N, int skip, int count)
+{
+    require_diagonal_walk(N, skip, count);
+    const double_vector* const arrays[] = {&v};
+    for (long k = 1; k <= detector_keys; ++k) {
+        double response = 0;
+        diagonal_responses(arrays, 1, N, static_cast<int>(k), count, skip, &response);
+        std::printf("%ld\t%f\n", k, response);
+    }
+}
+
+void embed_raster(double_matrix& Y, int N, int skip, int count, int key, double strength)
+{
+    std::int32_t state = key;
+    raster_walk(N, skip, count,
+                [&](std::size_t r, std::size_t c) { mark_coefficient(Y[r][c], state, strength); });
+}
+
+void scan_keys_raster(const double_matrix& Y, int N, int skip, int count)
+{
+    for (long k = 1; k <= detector_keys; ++k) {
+        std::int32_t state = static_cast<std::int32_t>(k);
+        double sum = 0;
+        raster_walk(N, skip, count,
+                    [&](std::size_t r, std::size_t c) { sum = sum + gauss_deviate(state) * Y[r][c]; });
+        std::printf("%ld\t%f\n", k, sum / count);
+    }
+}

@@ -1,0 +1,16 @@
+// fct_detect: prints, for every key from 1 to 1000, the response of the
+// whole-image cosine coefficients of the image on standard input to that
+// key's watermark.
+#include "cosine_frame.h"
+
+int main(int argc, char** argv)
+{
+    cosine_program_init(&argc, argv);
+    const whole_image_options opt = parse_whole_image_options(argc, argv, tool_role::detector);
+
+    int N = 0;
+    const int_matrix image = read_square_image(N);
+    const double_vector v = image_coefficients(image, N);
+    scan_keys_diagonal(v, N, opt.skip, opt.count);
+    return finish_run();
+}
