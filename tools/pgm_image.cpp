@@ -13,6 +13,16 @@ gray_image::gray_image(int cols, int rows, gray maxval)
             data_[r][c] = 0;
 }
 
+gray_image gray_image::unfilled(int cols, int rows, gray maxval)
+{
+    gray_image img;
+    img.data_ = pgm_allocarray(cols, rows);
+    img.cols_ = cols;
+    img.rows_ = rows;
+    img.maxval_ = maxval;
+    return img;
+}
+
 gray_image::~gray_image()
 {
     if (data_)
@@ -57,7 +67,10 @@ gray_image read_gray_image(std::FILE* in)
     int cols = 0, rows = 0, format = 0;
     gray maxval = 0;
     pgm_readpgminit(in, &cols, &rows, &maxval, &format);
-    gray_image img(cols, rows, maxval);
+    // Not zero-filled: a header that promises more samples than the file
+    // holds ends with Netpbm's read error at the first missing row instead
+    // of touching the whole promised size first.
+    gray_image img = gray_image::unfilled(cols, rows, maxval);
     for (int r = 0; r < rows; ++r)
         pgm_readpgmrow(in, img[r], cols, maxval, format);
     return img;

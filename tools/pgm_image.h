@@ -13,6 +13,8 @@ class gray_image {
 public:
     gray_image() = default;
     gray_image(int cols, int rows, gray maxval);  // all samples 0
+    // Rows allocated but not filled: each is written before it is read.
+    static gray_image unfilled(int cols, int rows, gray maxval);
     ~gray_image();
     gray_image(gray_image&& o) noexcept;
     gray_image& operator=(gray_image&& o) noexcept;
