@@ -35,6 +35,31 @@ void warn(const char* fmt, ...)
     va_end(ap);
 }
 
+void usage_exit(std::span<const char* const> lines)
+{
+    for (const char* line : lines) {
+        if (!line)
+            break;
+        std::fprintf(stderr, line, prog);
+    }
+    std::exit(0);
+}
+
+void usage_exit_list(const char* const* lines)
+{
+    while (lines && *lines)
+        std::fprintf(stderr, *lines++, prog);
+    std::exit(0);
+}
+
+int verbosity_arg(const char* arg)
+{
+    const int v = std::atoi(arg);
+    if (v < 0)
+        fail("verbosity level %d out of range\n", v);
+    return v;
+}
+
 void check_file_name(const char* name)
 {
     if (std::strlen(name) > static_cast<size_t>(max_file_name))

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
 
 // Keeps argv[0] for all later messages.
 void set_program_name(const char* argv0);
@@ -17,6 +18,17 @@ const char* program_name();
 
 // The same line without ending the run.
 void warn(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Prints a usage text on standard error, each line a format that may take
+// the program name, and ends the run with status 0. The lines end at the
+// span's end or at a null pointer; usage_exit_list takes a list that ends
+// with a null pointer.
+[[noreturn]] void usage_exit(std::span<const char* const> lines);
+[[noreturn]] void usage_exit_list(const char* const* lines);
+
+// The "-v n" option: n as atoi converts it; below 0 ends the run with
+// "verbosity level %d out of range".
+int verbosity_arg(const char* arg);
 
 // Longest file name a program takes from an option or a file header.
 constexpr int max_file_name = 255;

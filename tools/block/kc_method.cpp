@@ -12,12 +12,6 @@ namespace {
 
 constexpr int block_side = 8;
 
-[[noreturn]] void print_usage(const char* const* usage)
-{
-    for (const char* const* line = usage; *line; ++line)
-        std::fprintf(stderr, *line, program_name());
-    std::exit(0);
-}
 
 // Qualities whose quantisation table has no zero entry (98 and 99 have).
 bool usable_quality(int q) { return (q >= 1 && q <= 97) || q == 100; }
@@ -59,16 +53,14 @@ sig_source parse_kc_options(int argc, char** argv, const char* const* usage, kc_
             signature = open_signature(optarg, sig_mode::binary);
             break;
         case 'v':
-            run.verbosity = std::atoi(optarg);
-            if (run.verbosity < 0)
-                fail("verbosity level %d out of range\n", run.verbosity);
+            run.verbosity = verbosity_arg(optarg);
             break;
         default:  // -h, -?, unknown letters, missing arguments
-            print_usage(usage);
+            usage_exit_list(usage);
         }
     }
     if (argc - optind > 1)
-        print_usage(usage);
+        usage_exit_list(usage);
     if (optind < argc && argv[optind][0] != '-')
         run.in = open_image_file(argv[optind], "input", false);
     return signature;

@@ -60,9 +60,7 @@ void open_watermark(compare_run& run, const comparator& c, const char* name)
 
 void comparator_usage(const comparator& c)
 {
-    for (const char* const* line = c.usage; line && *line; ++line)
-        std::fprintf(stderr, *line, program_name());
-    std::exit(0);
+    usage_exit_list(c.usage);
 }
 
 compare_run start_comparator(int argc, char** argv, const comparator& c)
@@ -87,9 +85,7 @@ compare_run start_comparator(int argc, char** argv, const comparator& c)
             }
             break;
         case 'v':
-            run.verbosity = std::atoi(optarg);
-            if (run.verbosity < 0)
-                fail("verbosity level %d out of range\n", run.verbosity);
+            run.verbosity = verbosity_arg(optarg);
             break;
         default:  // -h, -?, unknown letters, missing arguments
             comparator_usage(c);

@@ -38,9 +38,7 @@ struct options {
         "\t-p\t\tprint PSNR, RMS and MSE\n",
         "\t-P\t\tonly print PSNR, RMS and MSE, no difference image\n",
     };
-    for (const char* line : lines)
-        std::fprintf(stderr, line, program_name());
-    std::exit(0);
+    usage_exit(lines);
 }
 
 options parse_command_line(int argc, char** argv)

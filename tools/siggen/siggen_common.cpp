@@ -65,13 +65,7 @@ std::string file_name_arg(const char* arg)
     return arg;
 }
 
-void print_usage(const std::vector<const char*>& lines)
-{
-    std::fprintf(stderr, lines.front(), program_name());
-    for (std::size_t i = 1; i < lines.size(); ++i)
-        std::fputs(lines[i], stderr);
-    std::exit(0);
-}
+void print_usage(const std::vector<const char*>& lines) { usage_exit(lines); }
 
 // ---- the run's files and seed -----------------------------------------------
 

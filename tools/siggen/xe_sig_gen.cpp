@@ -25,7 +25,7 @@ bool xe_option(int opt, const char* arg, xe_params& p)
         if (p.level <= 0)
             fail("embedding level out of range\n");
         return true;
-    case 'v': int_in_range(arg, 0, INT_MAX, "verbosity level"); return true;  // not used
+    case 'v': verbosity_arg(arg); return true;  // not used
     default: return filter_option(opt, arg, p);
     }
 }
