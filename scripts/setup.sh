@@ -5,7 +5,7 @@
 #   wm_build DIR [ARGS] configure and build into DIR with extra CMake arguments
 
 WM_PACKAGES="cmake g++ make libnetpbm-dev netpbm libgtest-dev python3 python3-numpy
-python3-scipy python3-pywt imagemagick libjpeg-turbo-progs"
+python3-scipy python3-pywt imagemagick"
 
 WM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
