@@ -62,18 +62,27 @@ void image_program_init(int* argc, char** argv)
             argv[i] = question;
 }
 
-gray_image read_gray_image(std::FILE* in)
+pgm_header read_pgm_header(std::FILE* in)
 {
-    int cols = 0, rows = 0, format = 0;
-    gray maxval = 0;
-    pgm_readpgminit(in, &cols, &rows, &maxval, &format);
+    pgm_header h;
+    pgm_readpgminit(in, &h.cols, &h.rows, &h.maxval, &h.format);
+    return h;
+}
+
+gray_image read_gray_rows(std::FILE* in, const pgm_header& h)
+{
     // Not zero-filled: a header that promises more samples than the file
     // holds ends with Netpbm's read error at the first missing row instead
     // of touching the whole promised size first.
-    gray_image img = gray_image::unfilled(cols, rows, maxval);
-    for (int r = 0; r < rows; ++r)
-        pgm_readpgmrow(in, img[r], cols, maxval, format);
+    gray_image img = gray_image::unfilled(h.cols, h.rows, h.maxval);
+    for (int r = 0; r < h.rows; ++r)
+        pgm_readpgmrow(in, img[r], h.cols, h.maxval, h.format);
     return img;
+}
+
+gray_image read_gray_image(std::FILE* in)
+{
+    return read_gray_rows(in, read_pgm_header(in));
 }
 
 void write_gray_image(std::FILE* out, const gray_image& img, gray maxval)

@@ -42,6 +42,18 @@ void image_program_init(int* argc, char** argv);
 // Reads one PGM (plain or raw) image.
 gray_image read_gray_image(std::FILE* in);
 
+// The same in two steps, for programs that compare the headers of two
+// images before reading any row.
+struct pgm_header {
+    int cols = 0;
+    int rows = 0;
+    gray maxval = 0;
+    int format = 0;
+};
+pgm_header read_pgm_header(std::FILE* in);
+// Allocates the rows that the header describes and reads them.
+gray_image read_gray_rows(std::FILE* in, const pgm_header& h);
+
 // Writes the image in raw form with the given maxval (the input's, as a rule).
 void write_gray_image(std::FILE* out, const gray_image& img, gray maxval);
 

@@ -161,11 +161,14 @@ int main(int argc, char** argv)
     binary_stdio();
     const options o = parse_command_line(argc, argv);
 
-    gray_image in = read_gray_image(o.input);
-    gray_image orig = read_gray_image(o.original);
-    if (in.cols() != orig.cols() || in.rows() != orig.rows())
+    // Sizes are compared on the headers, before any row is read.
+    const pgm_header in_header = read_pgm_header(o.input);
+    const pgm_header orig_header = read_pgm_header(o.original);
+    if (in_header.cols != orig_header.cols || in_header.rows != orig_header.rows)
         fail("input image %s does not match dimensions of original image %s\n", o.input_name,
              o.original_name);
+    gray_image in = read_gray_rows(o.input, in_header);
+    gray_image orig = read_gray_rows(o.original, orig_header);
     if (o.input != stdin)
         std::fclose(o.input);
     std::fclose(o.original);

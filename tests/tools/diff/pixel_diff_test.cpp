@@ -163,6 +163,36 @@ TEST(pixel_diff, refusals)
                            f.orig + "\n");
 }
 
+// The sizes are compared on the two headers, before any row is read: a
+// short file or a header promising a huge image still gets the mismatch
+// message, not a read error.
+TEST(pixel_diff, size_mismatch_reported_before_rows_are_read)
+{
+    scratch_dir dir;
+    const std::string short_4x4 = "P5\n4 4\n255\nab";
+    const std::string huge_header = "P5\n60000 60000\n255\nab";
+    const std::string full_2x2 = pgm(2, 2, {1, 2, 3, 4});
+    struct row {
+        std::string input, original;
+    };
+    const std::vector<row> rows = {
+        {short_4x4, full_2x2},
+        {full_2x2, short_4x4},
+        {pgm(4, 4, std::vector<int>(16, 7)), huge_header},
+    };
+    for (const row& r : rows) {
+        write_file(dir.file("in.pgm"), r.input);
+        write_file(dir.file("orig.pgm"), r.original);
+        const tool_result res =
+            run_tool("pixel_diff", {"-P", "-i", dir.file("orig.pgm"), dir.file("in.pgm")});
+        EXPECT_EQ(res.status, 1);
+        EXPECT_EQ(res.err, "pixel_diff: input image " + dir.file("in.pgm") +
+                               " does not match dimensions of original image " +
+                               dir.file("orig.pgm") + "\n");
+        EXPECT_EQ(res.out, "");
+    }
+}
+
 TEST(pixel_diff, usage_text)
 {
     const std::string usage =
