@@ -1,6 +1,8 @@
 // The signature writers and the shared reading rule.
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +239,23 @@ TEST_F(SigFile, NameOf255CharactersIsTaken)
     read_cv_header(src, p);
     EXPECT_EQ(p.filter_file, name);
     EXPECT_EQ(read_values(src, p.n, 1000), (std::vector<double>{0.5}));
+}
+
+TEST_F(SigFile, FileNameEndsAtACarriageReturn)
+{
+    const std::string name255(255, 'f');
+    for (const auto& [line, want] : std::vector<std::pair<std::string, std::string>>{
+             {"old.dat\rjunk", "old.dat"},
+             {"old.dat\r", "old.dat"},
+             {name255 + "\r" + std::string(20, 'x'), name255}}) {
+        sig_source src = source("XASG\n2\n0.2\n2\n1\n4\n" + line + "\n0.5\n1.5\n");
+        expect_magic(src, "XASG");
+        xa_params p;
+        read_xa_header(src, p);
+        EXPECT_EQ(p.filter_file, want);
+        EXPECT_EQ(p.filter, 4);
+        EXPECT_EQ(read_values(src, p.n, 32000), (std::vector<double>{0.5, 1.5}));
+    }
 }
 
 TEST_F(SigFile, NoBitsIsHeaderSeedAndOneNewline)

@@ -146,17 +146,16 @@ void read_header(sig_source& src, std::initializer_list<sig_field> fields)
             break;
         }
         case sig_field::name:
-            if (line.size() > static_cast<std::size_t>(max_file_name))
+        case sig_field::skip_name: {
+            // The name ends at a carriage return as at the newline.
+            const std::string name = line.substr(0, line.find('\r'));
+            if (name.size() > static_cast<std::size_t>(max_file_name))
                 fail("file name in %s too long (more than %d characters)\n", src.name.c_str(),
                      max_file_name);
-            if (store)
-                *static_cast<std::string*>(f.target) = line;
+            if (f.kind == sig_field::name && store)
+                *static_cast<std::string*>(f.target) = name;
             break;
-        case sig_field::skip_name:
-            if (line.size() > static_cast<std::size_t>(max_file_name))
-                fail("file name in %s too long (more than %d characters)\n", src.name.c_str(),
-                     max_file_name);
-            break;
+        }
         case sig_field::skip_integer:
         case sig_field::skip_real:
             break;

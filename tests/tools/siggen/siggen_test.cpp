@@ -143,6 +143,8 @@ TEST(GaussianGenerators, TakeOver)
     write_file(dg_old, "DGSG\n7\n9\n0.9\n1.0\n2.0\n4\n5\nd.dat\n");
     const std::string wg_old = dir.file("old.wgsg");
     write_file(wg_old, "WGSG\n7\n0.9\n0.8\n6\n5\nw.dat\n");
+    const std::string ki_cr = dir.file("cr.kisg");
+    write_file(ki_cr, "KISG\n7\n0.9\n0.8\n9\n3\n4\nold.dat\rjunk\n1.0\n");
     const std::string bad = dir.file("bad");
     write_file(bad, "KIXG\n5\n");
     const std::string long_name = dir.file("long");
@@ -160,6 +162,9 @@ TEST(GaussianGenerators, TakeOver)
         {"wg_sig_gen", {"-s", wg_old, "-e", "-2", "-S", "1", "-n", "1"}, "",
          "WGSG\n1\n0.300000\n1.000000\n6\n1\nfilter.dat\n-0.579579\n",
          "wg_sig_gen: wavelet filtering method -2 out of range\n", 0},
+        // the old name ends at a carriage return
+        {"ki_sig_gen", {"-S", "1", "-n", "1", "-F", "", "-s", ki_cr}, "",
+         "KISG\n1\n0.100000\n0.020000\n4\n2\n1\nold.dat\n-0.579579\n", "", 0},
         // the taken-over mean is also the mean drawn with
         {"cx_sig_gen", {"-S", "1", "-n", "3", "-s", cx_old}, "",
          "CXSG\n3\n0.300000\n10.000000\n1.000000\n9.420421\n8.929709\n10.736073\n", "", 0},
