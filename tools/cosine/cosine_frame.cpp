@@ -82,7 +82,7 @@ void write_pgm_image(const int_matrix& m, std::FILE* f, int cols, int rows)
 double_vector image_coefficients(const int_matrix& image, int N)
 {
     init_norm_tables();
-    double_vector v = alloc_double_vector(static_cast<std::size_t>(N) * static_cast<std::size_t>(N));
+    double_vector v = alloc_zeroed_vector(static_cast<std::size_t>(N) * static_cast<std::size_t>(N));
     if (N > 0 && v.empty()) {
         std::fputs("Unable to allocate the float array\n", stdout);
         std::exit(1);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "fct.h"
 #include "fct_matrix.h"
 #include "haar_split.h"
+#include "tool_run.h"
 
 namespace {
 
@@ -136,6 +140,22 @@ TEST_F(FctDeathTest, BadLengthsAndSizesStopEveryTime)
             fct2d_inverse(p, 2, 0);
         },
         testing::ExitedWithCode(1), "^FCT2D -- ncols=2 or nrows=0 is <=0\n$");
+}
+
+TEST_F(FctDeathTest, CoefficientVectorThatCannotBeAllocated)
+{
+    // More N x N doubles than a vector can hold: only the tools' own message,
+    // on standard output, and status 1.
+    const scratch_dir dir;
+    const std::string out = dir.file("stdout");
+    EXPECT_EXIT(
+        {
+            if (!std::freopen(out.c_str(), "w", stdout))
+                std::exit(2);
+            image_coefficients(int_matrix{}, 2147483647);
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_EQ(read_file(out), "Unable to allocate the float array\n");
 }
 
 TEST(Deviates, CheckValuesOfKeyOne)

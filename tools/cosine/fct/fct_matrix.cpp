@@ -43,15 +43,22 @@ int_matrix alloc_int_matrix(int rows, int cols) { return alloc_rows<int>(rows, c
 
 double_matrix alloc_double_matrix(int rows, int cols) { return alloc_rows<double>(rows, cols, stdout); }
 
-double_vector alloc_double_vector(std::size_t n)
+double_vector alloc_zeroed_vector(std::size_t n)
 {
     try {
         return double_vector(n, 0.0);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
-    std::fputs("\nIt's not working", stdout);
     return {};
+}
+
+double_vector alloc_double_vector(std::size_t n)
+{
+    double_vector v = alloc_zeroed_vector(n);
+    if (n > 0 && v.empty())
+        std::fputs("\nIt's not working", stdout);
+    return v;
 }
 
 int truncate_to_int(double x)

@@ -21,6 +21,9 @@ using double_vector = std::vector<double>;
 int_matrix alloc_int_matrix(int rows, int cols);
 double_matrix alloc_double_matrix(int rows, int cols);
 double_vector alloc_double_vector(std::size_t n);
+// n zero-filled doubles, or an empty result, without a message: for callers
+// that report the failure in their own words.
+double_vector alloc_zeroed_vector(std::size_t n);
 
 // Conversions over N x N; the ones to int truncate toward zero, with NaN
 // giving 0 and values beyond the int range saturating.
