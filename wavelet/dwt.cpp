@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -34,14 +35,12 @@ int refuse(const std::string& name)
 
 // A reconstructed sample as a gray value: rounded half up and clipped to
 // 0 .. 255 in double before the conversion (NaN gives 0).
+// Written without branches so that a row of samples converts in vector steps.
 gray clip_sample(double r)
 {
     const double v = r + 0.5;
-    if (!(v >= 0.0))
-        return 0;
-    if (v >= 256.0)
-        return 255;
-    return static_cast<gray>(static_cast<int>(v));
+    const double clipped = v >= 0.0 ? (v < 256.0 ? v : 255.0) : 0.0;
+    return static_cast<gray>(static_cast<int>(clipped));
 }
 
 } // namespace
@@ -74,29 +73,46 @@ int init_dwt(int width, int height, const char* filter_file, int filter_number, 
 
 node_ptr forward_dwt(const gray* const* rows)
 {
-    double_image_ptr image = new_double_image(state.width, state.height);
-    if (!image)
+    return forward_dwt(rows, {});
+}
+
+node_ptr forward_dwt(const gray* const* rows, const std::function<void()>& rows_read)
+{
+    // The rows are read as the transform needs them: no double copy of the image.
+    std::vector<double> line;
+    try {
+        line.resize(static_cast<std::size_t>(std::max(state.width, 0)));
+    } catch (const std::bad_alloc&) {
+        print_error(error_text(wavelet_error_memory));
         return nullptr;
-    for (int y = 0; y < state.height; ++y) {
-        const gray* row = rows[y];
-        double* samples = image->data.data() + static_cast<std::size_t>(y) * state.width;
-        for (int x = 0; x < state.width; ++x)
-            samples[x] = row[x];
     }
-    return wavelet_decompose(std::move(image), state.levels, state.banks, state.method);
+    const line_source source = [&](int y) {
+        const gray* row = rows[y];
+        for (int x = 0; x < state.width; ++x)
+            line[static_cast<std::size_t>(x)] = row[x];
+        return line.data();
+    };
+    return wavelet_decompose(state.width, state.height, source, state.levels, state.banks,
+                             state.method, rows_read);
 }
 
 void inverse_dwt(const wavelet_node* root, gray* const* rows)
 {
     // The synthesis kernel follows the analysis kernel (no overflow for large methods).
     const int synthesis = state.method < kernel_count ? state.method + 1 : -1;
-    const double_image_ptr r = wavelet_reconstruct(root, state.banks, synthesis);
-    for (int y = 0; y < state.height; ++y) {
+    // Reconstructed rows go straight into the gray rows; rows and columns the
+    // reconstruction does not cover (or all, when it fails) become 0.
+    int written = 0;
+    const row_sink to_gray = [&](int y, const double* samples, int width) {
+        if (y >= state.height)
+            return;
         gray* row = rows[y];
-        const bool row_inside = r && y < r->height;
-        const double* samples =
-            row_inside ? r->data.data() + static_cast<std::size_t>(y) * r->width : nullptr;
         for (int x = 0; x < state.width; ++x)
-            row[x] = row_inside && x < r->width ? clip_sample(samples[x]) : 0;
-    }
+            row[x] = x < width ? clip_sample(samples[x]) : 0;
+        written = y + 1;
+    };
+    if (!wavelet_reconstruct(root, state.banks, synthesis, to_gray))
+        written = 0;
+    for (int y = written; y < state.height; ++y)
+        std::fill(rows[y], rows[y] + state.width, gray{0});
 }

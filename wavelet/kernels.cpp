@@ -246,7 +246,7 @@ void for_each_end(const interior& in, index count, Visit&& visit)
 // One line with unit steps: interior outputs sum their taps directly, the
 // few outputs near the ends take the general enumeration.
 template <int K>
-void filter_row(const double* x, index n, double* y, index m, const wavelet_filter& f)
+void row_kernel(const double* x, index n, double* y, index m, const wavelet_filter& f)
 {
     const double* h = f.taps.data();
     const index s = f.start;
@@ -282,7 +282,7 @@ void filter_all_rows(double_image& out, const double_image& in, const wavelet_fi
     if (in.width <= 0 || out.width <= 0)
         return;
     for (int r = 0; r < rows; ++r)
-        filter_row<K>(in.data.data() + static_cast<index>(r) * in.width, in.width,
+        row_kernel<K>(in.data.data() + static_cast<index>(r) * in.width, in.width,
                       out.data.data() + static_cast<index>(r) * out.width, out.width, filter);
 }
 
@@ -320,8 +320,33 @@ void column_terms(const double* const* rows, const double* taps, index count, do
 // All columns at once: output row i receives the terms (h, k) of its sum,
 // each term h times input row k, so the columns are walked along memory.
 // Filters of up to max_gathered terms per output gather the terms first and
-// add them in one pass; longer ones add term by term.
+// add them in one pass; longer ones add term by term. row(k) gives input
+// row k; the gathered rows are all read after the last of them is asked for.
 constexpr index max_gathered = 16;
+
+template <int K, typename Row>
+void column_kernel(double* y, int cols, index i, index n, Row&& row, const wavelet_filter& filter)
+{
+    const double* rows[max_gathered];
+    double taps[max_gathered];
+    index count = 0;
+    for_each_term<K>(filter, i, n, [&](double h, index k) {
+        if (count < max_gathered) {
+            taps[count] = h;
+            rows[count] = row(k);
+        }
+        ++count;
+    });
+    if (count <= max_gathered) {
+        column_terms(rows, taps, count, y, cols);
+        return;
+    }
+    for_each_term<K>(filter, i, n, [&](double h, index k) {
+        const double* x = row(k);
+        for (int c = 0; c < cols; ++c)
+            y[c] += h * x[c];
+    });
+}
 
 template <int K>
 void filter_all_columns(double_image& out, const double_image& in, const wavelet_filter& filter)
@@ -330,35 +355,33 @@ void filter_all_columns(double_image& out, const double_image& in, const wavelet
     const index n = in.height;
     if (n <= 0 || cols <= 0)
         return;
-    const double* rows[max_gathered];
-    double taps[max_gathered];
-    for (index i = 0; i < out.height; ++i) {
-        double* y = out.data.data() + i * out.width;
-        index count = 0;
-        for_each_term<K>(filter, i, n, [&](double h, index k) {
-            if (count < max_gathered) {
-                taps[count] = h;
-                rows[count] = in.data.data() + k * in.width;
-            }
-            ++count;
-        });
-        if (count <= max_gathered) {
-            column_terms(rows, taps, count, y, cols);
-            continue;
-        }
-        for_each_term<K>(filter, i, n, [&](double h, index k) {
-            const double* x = in.data.data() + k * in.width;
-            for (int c = 0; c < cols; ++c)
-                y[c] += h * x[c];
-        });
-    }
+    const auto row = [&](index k) { return in.data.data() + k * in.width; };
+    for (index i = 0; i < out.height; ++i)
+        column_kernel<K>(out.data.data() + i * out.width, cols, i, n, row, filter);
+}
+
+template <int K>
+void column_row_kernel(double* y, int cols, index i, index n, const row_access& row,
+                       const wavelet_filter& filter)
+{
+    column_kernel<K>(y, cols, i, n, row, filter);
 }
 
 using rows_function = void (*)(double_image&, const double_image&, const wavelet_filter&);
+using line_function = void (*)(const double*, index, double*, index, const wavelet_filter&);
 
 constexpr rows_function row_dispatch[kernel_count] = {
     filter_all_rows<0>, filter_all_rows<1>, filter_all_rows<2>,
     filter_all_rows<3>, filter_all_rows<4>, filter_all_rows<5>};
+constexpr line_function line_dispatch[kernel_count] = {row_kernel<0>, row_kernel<1>, row_kernel<2>,
+                                                       row_kernel<3>, row_kernel<4>, row_kernel<5>};
+
+using column_row_function = void (*)(double*, int, index, index, const row_access&,
+                                     const wavelet_filter&);
+
+constexpr column_row_function column_row_dispatch[kernel_count] = {
+    column_row_kernel<0>, column_row_kernel<1>, column_row_kernel<2>,
+    column_row_kernel<3>, column_row_kernel<4>, column_row_kernel<5>};
 constexpr rows_function column_dispatch[kernel_count] = {
     filter_all_columns<0>, filter_all_columns<1>, filter_all_columns<2>,
     filter_all_columns<3>, filter_all_columns<4>, filter_all_columns<5>};
@@ -414,9 +437,23 @@ void filter_rows(double_image& out, const double_image& in, const wavelet_filter
         row_dispatch[kernel](out, in, filter);
 }
 
+void filter_row(double* out, int out_width, const double* in, int in_width,
+                const wavelet_filter& filter, int kernel)
+{
+    if (kernel >= 0 && kernel < kernel_count && in_width > 0 && out_width > 0)
+        line_dispatch[kernel](in, in_width, out, out_width, filter);
+}
+
 void filter_columns(double_image& out, const double_image& in, const wavelet_filter& filter,
                     int kernel)
 {
     if (kernel >= 0 && kernel < kernel_count)
         column_dispatch[kernel](out, in, filter);
+}
+
+void filter_column_row(double* out, int cols, int i, int n, const row_access& row,
+                       const wavelet_filter& filter, int kernel)
+{
+    if (kernel >= 0 && kernel < kernel_count && n > 0 && cols > 0)
+        column_row_dispatch[kernel](out, cols, i, n, row, filter);
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "filter.h"
 #include "image.h"
@@ -42,3 +43,15 @@ void filter_rows(double_image& out, const double_image& in, const wavelet_filter
                  int kernel);
 void filter_columns(double_image& out, const double_image& in, const wavelet_filter& filter,
                     int kernel);
+// One row of filter_rows on plain lines: adds the kernel's result over the
+// in_width input samples to the out_width output samples.
+void filter_row(double* out, int out_width, const double* in, int in_width,
+                const wavelet_filter& filter, int kernel);
+// One output row of filter_columns, for inputs made a row at a time: adds
+// output row i of the kernel over column lines of n samples to the `cols`
+// samples of out; row(k) gives input row k (at least `cols` samples). The
+// rows of one output sample are asked for before any is read, up to 16 of
+// them; longer filters ask for each row as they read it.
+using row_access = std::function<const double*(long long k)>;
+void filter_column_row(double* out, int cols, int i, int n, const row_access& row,
+                       const wavelet_filter& filter, int kernel);

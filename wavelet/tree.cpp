@@ -1,7 +1,9 @@
 #include "tree.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <functional>
 #include <new>
 
 #include "error.h"
@@ -60,11 +62,6 @@ double_image* work_image(int width, int height)
     return &work;
 }
 
-double_image_ptr new_half_image(const double_image& image)
-{
-    return new_double_image((image.width + 1) / 2, (image.height + 1) / 2);
-}
-
 // floor(log2(side)) - 2 in integers; no level for a side below 8.
 int level_cap(int width, int height)
 {
@@ -96,38 +93,260 @@ const filter_bank* level_bank(bank_span banks, int level)
     return banks[static_cast<std::size_t>(level)];
 }
 
+// Rows of the low- and high-pass row filtering of one analysis level (the
+// next level's width, one row per input row), made when the column pass
+// first asks for them and kept for the most recently used few rows. The
+// column pass moves down the input two rows per band row, so each row is
+// made about once, and the level never holds its whole row pass.
+class row_pass_cache {
+public:
+    row_pass_cache(const line_source& input, int width, const filter_bank& bank, int kernel)
+        : input_(input), width_(width), half_((width + 1) / 2), bank_(bank), kernel_(kernel)
+    {
+        row_.fill(-1);
+    }
+
+    // False (after error 3) when the rows cannot be held.
+    bool allocate()
+    {
+        try {
+            samples_.assign(static_cast<std::size_t>(slots) * 2 * static_cast<std::size_t>(half_),
+                            0.0);
+        } catch (const std::bad_alloc&) {
+            print_error(error_text(wavelet_error_memory));
+            return false;
+        }
+        return true;
+    }
+
+    const double* low(long long k) { return slot_row(k, 0); }
+    const double* high(long long k) { return slot_row(k, 1); }
+
+private:
+    // More than the 16 rows that one output sample asks for at once.
+    static constexpr int slots = 17;
+
+    const double* slot_row(long long k, int pass)
+    {
+        int slot = find(k);
+        if (slot < 0)
+            slot = fill(k);
+        used_[slot] = ++clock_;
+        return samples_.data() + (static_cast<std::size_t>(slot) * 2 + pass) * half_;
+    }
+
+    int find(long long k) const
+    {
+        for (int s = 0; s < slots; ++s)
+            if (row_[s] == k)
+                return s;
+        return -1;
+    }
+
+    // Makes row k in the least recently used slot.
+    int fill(long long k)
+    {
+        int slot = 0;
+        for (int s = 1; s < slots; ++s)
+            if (used_[s] < used_[slot])
+                slot = s;
+        double* low = samples_.data() + static_cast<std::size_t>(slot) * 2 * half_;
+        double* high = low + half_;
+        std::fill(low, high + half_, 0.0);
+        const double* line = input_(static_cast<int>(k));
+        filter_row(low, half_, line, width_, bank_.filter[1], kernel_);
+        filter_row(high, half_, line, width_, bank_.filter[0], kernel_);
+        row_[slot] = k;
+        return slot;
+    }
+
+    const line_source& input_;
+    const int width_;
+    const int half_;
+    const filter_bank& bank_;
+    const int kernel_;
+    std::vector<double> samples_;  // per slot: low row, then high row
+    std::array<long long, slots> row_;    // input row held by each slot, -1 for none
+    std::array<unsigned long long, slots> used_{};  // when each slot was last asked for
+    unsigned long long clock_ = 0;
+};
+
+double* image_row(double_image& image, int y)
+{
+    return image.data.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
+}
+
+const double* image_row(const double_image& image, long long y)
+{
+    return image.data.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
+}
+
+// One analysis level of a width x height input: fills the node's lh, hl
+// and hh children (level + 1) and returns the LL band; none after error 3.
+// Each band row sums the same terms in the same order as decompose_step.
+double_image_ptr decompose_level(wavelet_node& node, const line_source& input, int width,
+                                 int height, const filter_bank& bank, int kernel)
+{
+    const int w = (width + 1) / 2;
+    const int h = (height + 1) / 2;
+    double_image_ptr ll = new_double_image(w, h);
+    double_image_ptr lh = new_double_image(w, h);
+    double_image_ptr hl = new_double_image(w, h);
+    double_image_ptr hh = new_double_image(w, h);
+    row_pass_cache rows(input, width, bank, kernel);
+    if (!ll || !lh || !hl || !hh || !rows.allocate())
+        return nullptr;
+    const wavelet_filter& high = bank.filter[0];
+    const wavelet_filter& low = bank.filter[1];
+    const row_access low_rows = [&](long long k) { return rows.low(k); };
+    const row_access high_rows = [&](long long k) { return rows.high(k); };
+    for (int i = 0; i < h; ++i) {
+        filter_column_row(image_row(*ll, i), w, i, height, low_rows, low, kernel);
+        filter_column_row(image_row(*lh, i), w, i, height, low_rows, high, kernel);
+        filter_column_row(image_row(*hl, i), w, i, height, high_rows, low, kernel);
+        filter_column_row(image_row(*hh, i), w, i, height, high_rows, high, kernel);
+    }
+    node.next = new_child(node.level + 1);
+    node.lh = new_child(node.level + 1);
+    node.hl = new_child(node.level + 1);
+    node.hh = new_child(node.level + 1);
+    if (!node.next || !node.lh || !node.hl || !node.hh)
+        return nullptr;
+    node.lh->band = std::move(lh);
+    node.hl->band = std::move(hl);
+    node.hh->band = std::move(hh);
+    return ll;
+}
+
+// Levels 1 .. levels below the root; the first reads `input`, each further
+// one the LL band of the level before, which goes once its level is done.
+node_ptr decompose_levels(node_ptr root, const line_source& input, int width, int height,
+                          int levels, bank_span banks, int kernel,
+                          const std::function<void()>& input_read)
+{
+    double_image_ptr current;
+    wavelet_node* node = root.get();
+    for (int i = 0; i < levels; ++i) {
+        const filter_bank* bank = level_bank(banks, i);
+        if (!bank)
+            return nullptr;
+        const double_image* in = current.get();
+        const line_source level_input =
+            in ? line_source([in](int y) { return image_row(*in, y); }) : input;
+        double_image_ptr ll = decompose_level(*node, level_input, in ? in->width : width,
+                                              in ? in->height : height, *bank, kernel);
+        if (!ll)
+            return nullptr;
+        if (!current && input_read)
+            input_read();
+        current = std::move(ll);
+        node = node->next.get();
+    }
+    node->band = std::move(current);
+    return root;
+}
+
+// Synthesis of the four bands of one level, a row at a time: output row y
+// of the column syntheses (LL and LH into the low row, HL and HH into the
+// high row), then the row synthesis of the two, handed to `sink`. Each
+// output sample sums the same terms in the same order as reconstruct_step.
+// Everything is allocated before the first row; 0 after error 3.
+int synthesize_rows(const double_image& a, const double_image& b, const double_image& c,
+                    const double_image& d, const filter_bank& bank, int kernel,
+                    const row_sink& sink)
+{
+    const bool orthogonal = bank.type == bank_orthogonal;
+    const wavelet_filter& low = bank.filter[orthogonal ? 1 : 3];
+    const wavelet_filter& high = bank.filter[orthogonal ? 0 : 2];
+    const int width = b.width + a.width;
+    const int height = c.height + a.height;
+    std::vector<double> low_row;
+    std::vector<double> high_row;
+    std::vector<double> line;
+    try {
+        low_row.resize(static_cast<std::size_t>(a.width));
+        high_row.resize(static_cast<std::size_t>(c.width));
+        line.resize(static_cast<std::size_t>(std::max(width, 0)));
+    } catch (const std::bad_alloc&) {
+        print_error(error_text(wavelet_error_memory));
+        return 0;
+    }
+    const auto rows_of = [](const double_image& image) {
+        return row_access([&image](long long k) { return image_row(image, k); });
+    };
+    const row_access a_rows = rows_of(a);
+    const row_access b_rows = rows_of(b);
+    const row_access c_rows = rows_of(c);
+    const row_access d_rows = rows_of(d);
+    for (int y = 0; y < height; ++y) {
+        std::fill(low_row.begin(), low_row.end(), 0.0);
+        filter_column_row(low_row.data(), a.width, y, a.height, a_rows, low, kernel);
+        filter_column_row(low_row.data(), std::min(b.width, a.width), y, b.height, b_rows, high,
+                          kernel);
+        std::fill(high_row.begin(), high_row.end(), 0.0);
+        filter_column_row(high_row.data(), c.width, y, c.height, c_rows, low, kernel);
+        filter_column_row(high_row.data(), std::min(d.width, c.width), y, d.height, d_rows, high,
+                          kernel);
+        std::fill(line.begin(), line.end(), 0.0);
+        filter_row(line.data(), width, low_row.data(), a.width, low, kernel);
+        filter_row(line.data(), width, high_row.data(), c.width, high, kernel);
+        sink(y, line.data(), width);
+    }
+    return 1;
+}
+
+band_ref reconstruct_node(const wavelet_node* node, bank_span banks, int kernel);
+
+// The reconstructions of a node's next, lh, hl and hh children; false when
+// one is missing or fails.
+struct child_bands {
+    band_ref a, b, c, d;
+};
+
+bool reconstruct_children(const wavelet_node* node, bank_span banks, int kernel, child_bands& out)
+{
+    out.a = reconstruct_node(node->next.get(), banks, kernel);
+    if (!out.a.image)
+        return false;
+    out.b = reconstruct_node(node->lh.get(), banks, kernel);
+    if (!out.b.image)
+        return false;
+    out.c = reconstruct_node(node->hl.get(), banks, kernel);
+    if (!out.c.image)
+        return false;
+    out.d = reconstruct_node(node->hh.get(), banks, kernel);
+    return out.d.image != nullptr;
+}
+
 band_ref reconstruct_node(const wavelet_node* node, bank_span banks, int kernel)
 {
     if (!node)
         return {};
     if (node->band)
         return borrowed(node->band.get());
-    const band_ref a = reconstruct_node(node->next.get(), banks, kernel);
-    if (!a.image)
+    child_bands ch;
+    if (!reconstruct_children(node, banks, kernel, ch))
         return {};
-    const band_ref b = reconstruct_node(node->lh.get(), banks, kernel);
-    if (!b.image)
-        return {};
-    const band_ref c = reconstruct_node(node->hl.get(), banks, kernel);
-    if (!c.image)
-        return {};
-    const band_ref d = reconstruct_node(node->hh.get(), banks, kernel);
-    if (!d.image)
-        return {};
+    const double_image& a = *ch.a.image;
     double_image_ptr r =
-        new_double_image(b.image->width + a.image->width, c.image->height + a.image->height);
+        new_double_image(ch.b.image->width + a.width, ch.c.image->height + a.height);
     if (!r)
         return {};
     if (node->split) {
-        paste_double_image(*r, *a.image, 0, 0);
-        paste_double_image(*r, *b.image, a.image->width, 0);
-        paste_double_image(*r, *c.image, 0, a.image->height);
-        paste_double_image(*r, *d.image, a.image->width, a.image->height);
-    } else {
-        const filter_bank* bank = level_bank(banks, node->level);
-        if (!bank || !reconstruct_step(*r, *a.image, *b.image, *c.image, *d.image, *bank, kernel))
-            return {};
+        paste_double_image(*r, a, 0, 0);
+        paste_double_image(*r, *ch.b.image, a.width, 0);
+        paste_double_image(*r, *ch.c.image, 0, a.height);
+        paste_double_image(*r, *ch.d.image, a.width, a.height);
+        return made(std::move(r));
     }
+    const filter_bank* bank = level_bank(banks, node->level);
+    double_image& out = *r;
+    const row_sink into_image = [&out](int y, const double* line, int width) {
+        std::copy(line, line + width, image_row(out, y));
+    };
+    if (!bank || !synthesize_rows(a, *ch.b.image, *ch.c.image, *ch.d.image, *bank, kernel,
+                                  into_image))
+        return {};
     return made(std::move(r));
 }
 
@@ -231,52 +450,78 @@ int reconstruct_step(double_image& out, const double_image& ll, const double_ima
 
 node_ptr wavelet_decompose(const double_image& image, int levels, bank_span banks, int kernel)
 {
-    double_image_ptr copy = copy_image(image);
-    return copy ? wavelet_decompose(std::move(copy), levels, banks, kernel) : nullptr;
+    if (std::min(levels, level_cap(image.width, image.height)) <= 0) {
+        double_image_ptr copy = copy_image(image);  // the root keeps the copy
+        return copy ? wavelet_decompose(std::move(copy), levels, banks, kernel) : nullptr;
+    }
+    // The levels read the caller's rows directly: no copy of the image.
+    const line_source rows = [&image](int y) { return image_row(image, y); };
+    return wavelet_decompose(image.width, image.height, rows, levels, banks, kernel);
 }
 
 node_ptr wavelet_decompose(double_image_ptr image, int levels, bank_span banks, int kernel)
 {
-    double_image_ptr current = std::move(image);
     node_ptr root = new_node();
-    if (!current || !root)
+    if (!image || !root)
         return nullptr;
-    levels = std::min(levels, level_cap(current->width, current->height));
+    const double_image& in = *image;
+    levels = std::min(levels, level_cap(in.width, in.height));
     if (levels <= 0) {
-        root->band = std::move(current);
+        root->band = std::move(image);
         return root;
     }
-    wavelet_node* node = root.get();
-    for (int i = 0; i < levels; ++i) {
-        const filter_bank* bank = level_bank(banks, i);
-        if (!bank)
-            return nullptr;
-        double_image_ptr ll = new_half_image(*current);
-        double_image_ptr lh = new_half_image(*current);
-        double_image_ptr hl = new_half_image(*current);
-        double_image_ptr hh = new_half_image(*current);
-        if (!ll || !lh || !hl || !hh ||
-            !decompose_step(*current, *ll, *lh, *hl, *hh, bank->filter[0], bank->filter[1], kernel))
-            return nullptr;
-        node->next = new_child(i + 1);
-        node->lh = new_child(i + 1);
-        node->hl = new_child(i + 1);
-        node->hh = new_child(i + 1);
-        if (!node->next || !node->lh || !node->hl || !node->hh)
-            return nullptr;
-        node->lh->band = std::move(lh);
-        node->hl->band = std::move(hl);
-        node->hh->band = std::move(hh);
-        current = std::move(ll);
-        node = node->next.get();
+    // The image goes as soon as the finest level is made.
+    const line_source rows = [&in](int y) { return image_row(in, y); };
+    return decompose_levels(std::move(root), rows, in.width, in.height, levels, banks, kernel,
+                            [&image] { image.reset(); });
+}
+
+node_ptr wavelet_decompose(int width, int height, const line_source& rows, int levels,
+                           bank_span banks, int kernel, const std::function<void()>& rows_read)
+{
+    node_ptr root = new_node();
+    if (!root)
+        return nullptr;
+    levels = std::min(levels, level_cap(width, height));
+    if (levels > 0)
+        return decompose_levels(std::move(root), rows, width, height, levels, banks, kernel,
+                                rows_read);
+    double_image_ptr copy = new_double_image(width, height);
+    if (!copy)
+        return nullptr;
+    for (int y = 0; y < height; ++y) {
+        const double* line = rows(y);
+        std::copy(line, line + width, image_row(*copy, y));
     }
-    node->band = std::move(current);
+    if (rows_read)
+        rows_read();
+    root->band = std::move(copy);
     return root;
 }
 
 double_image_ptr wavelet_reconstruct(const wavelet_node* node, bank_span banks, int kernel)
 {
     return own_result(reconstruct_node(node, banks, kernel));
+}
+
+int wavelet_reconstruct(const wavelet_node* node, bank_span banks, int kernel, const row_sink& sink)
+{
+    if (!node)
+        return 0;
+    if (node->band || node->split) {
+        const band_ref r = reconstruct_node(node, banks, kernel);
+        if (!r.image)
+            return 0;
+        for (int y = 0; y < r.image->height; ++y)
+            sink(y, image_row(*r.image, y), r.image->width);
+        return 1;
+    }
+    child_bands ch;
+    if (!reconstruct_children(node, banks, kernel, ch))
+        return 0;
+    const filter_bank* bank = level_bank(banks, node->level);
+    return bank && synthesize_rows(*ch.a.image, *ch.b.image, *ch.c.image, *ch.d.image, *bank,
+                                   kernel, sink);
 }
 
 double_image_ptr tree_mosaic(const wavelet_node* node, int width, int height)

@@ -9,6 +9,7 @@
 // ((w + 1) / 2) x ((h + 1) / 2) of level k - 1.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -58,9 +59,28 @@ int reconstruct_step(double_image& out, const double_image& ll, const double_ima
 node_ptr wavelet_decompose(const double_image& image, int levels, bank_span banks, int kernel);
 // The same, taking the image over instead of copying it.
 node_ptr wavelet_decompose(double_image_ptr image, int levels, bank_span banks, int kernel);
+// Input rows given one at a time: rows(y) points to the `width` samples of
+// row y, valid until the next call. A row may be asked for more than once.
+using line_source = std::function<const double*(int y)>;
+// The same decomposition of a width x height image read through `rows`,
+// without holding a copy of the image or of a level's whole row pass.
+// `rows_read`, when given, is called once the rows are read for the last
+// time, so that the caller can release them before the coarser levels.
+node_ptr wavelet_decompose(int width, int height, const line_source& rows, int levels,
+                           bank_span banks, int kernel,
+                           const std::function<void()>& rows_read = {});
+
+// Receives the rows of a reconstruction top to bottom: row y, `width` samples.
+using row_sink = std::function<void(int y, const double* line, int width)>;
+
 // Reconstruction of a tree as a new image (odd sizes leave one extra sample
 // per axis); none when the tree is incomplete or memory runs out.
 double_image_ptr wavelet_reconstruct(const wavelet_node* node, bank_span banks, int kernel);
+// The same reconstruction handed to `sink` row by row, without making the
+// whole image; 1, or 0 (before any row) when the tree is incomplete or
+// memory runs out.
+int wavelet_reconstruct(const wavelet_node* node, bank_span banks, int kernel,
+                        const row_sink& sink);
 // The leaf bands laid out in quadrants in a new width x height image.
 double_image_ptr tree_mosaic(const wavelet_node* node, int width, int height);
 

@@ -11,6 +11,8 @@
 // band (type 1, LL) of the deepest level.
 #pragma once
 
+#include <functional>
+
 #include "error.h"
 #include "filter.h"
 #include "image.h"
@@ -38,6 +40,9 @@ int init_dwt(int width, int height, const char* filter_file, int filter_number, 
 
 // Decomposes the rows (of the size given to init_dwt); none after error 3.
 node_ptr forward_dwt(const gray* const* rows);
+// The same; `rows_read` is called as soon as the rows are read for the last
+// time (after the finest level), so that the caller can release them early.
+node_ptr forward_dwt(const gray* const* rows, const std::function<void()>& rows_read);
 
 // Reconstructs the tree and writes the rounded samples, clipped to 0 .. 255,
 // into the rows; samples the reconstruction does not cover become 0.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "diag.h"
@@ -107,11 +108,10 @@ int main(int argc, char** argv)
     check_level(run, sig.level);
     setup_transform(run, ki_setup(sig));
     value_buffer values = allocate_values(run.image);
-    // The extractor needs the trees only: each image's rows go once decomposed.
-    node_ptr received = decompose(run.image, sig.level);
-    run.image = gray_image();
-    node_ptr original = decompose(run.original_image, sig.level);
-    run.original_image = gray_image();
+    // The extractor needs the trees only: each image's rows go as soon as
+    // the transform has read them.
+    node_ptr received = decompose(std::move(run.image), sig.level);
+    node_ptr original = decompose(std::move(run.original_image), sig.level);
 
     extract_tree(original.get(), received.get(), sig, values, run.options.verbosity);
     std::fprintf(run.out, "KIWM\n");

@@ -172,16 +172,34 @@ void setup_transform(const wavelet_run& run, const dwt_setup& dwt)
              file ? file : default_filter_file, dwt.filter);
 }
 
-node_ptr decompose(gray_image& image, int levels)
+namespace {
+
+// Refuses a failed decomposition or a tree shallower than `levels`.
+node_ptr checked_tree(node_ptr root, int levels, int cols, int rows)
 {
-    node_ptr root = forward_dwt(image.data());
     if (!root)
         fail("wavelet decomposition failed\n");
     const int depth = tree_levels(root.get());
     if (depth < levels)
         fail("decomposition level %d not possible (max. %d), image size is %d x %d\n", levels,
-             depth, image.cols(), image.rows());
+             depth, cols, rows);
     return root;
+}
+
+}  // namespace
+
+node_ptr decompose(gray_image& image, int levels)
+{
+    return checked_tree(forward_dwt(image.data()), levels, image.cols(), image.rows());
+}
+
+node_ptr decompose(gray_image&& image, int levels)
+{
+    const int cols = image.cols();
+    const int rows = image.rows();
+    node_ptr root = forward_dwt(image.data(), [&image] { image = gray_image(); });
+    image = gray_image();
+    return checked_tree(std::move(root), levels, cols, rows);
 }
 
 int tree_levels(const wavelet_node* root)

@@ -108,6 +108,9 @@ void setup_transform(const wavelet_run& run, const dwt_setup& dwt);
 // forward_dwt of the image; a failed decomposition, or a tree with fewer
 // than `levels` levels, ends the run with status 1.
 node_ptr decompose(gray_image& image, int levels);
+// The same for an image that is not needed afterwards: its rows are
+// released as soon as the transform has read them.
+node_ptr decompose(gray_image&& image, int levels);
 
 // Number of levels of a pyramid tree (nodes that have a next node).
 int tree_levels(const wavelet_node* root);

@@ -1,0 +1,243 @@
+// The row-at-a-time paths of the transform (filter_row, filter_column_row,
+// the decomposition from a row source, the reconstruction into a row sink)
+// against the whole-image dispatchers and one-level steps: every sample must
+// agree bit for bit, for every kernel, odd sizes, short and long filters.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "wavelet_test_util.h"
+
+namespace {
+
+double_image_ptr random_image(int width, int height, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> value(-300.0, 300.0);
+    double_image_ptr image = new_double_image(width, height);
+    for (double& v : image->data)
+        v = value(gen);
+    return image;
+}
+
+wavelet_filter random_filter(int start, int taps, unsigned seed, int position = 0)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::vector<double> h(static_cast<std::size_t>(taps));
+    for (double& v : h)
+        v = value(gen);
+    return filter_of(start, std::move(h), position);
+}
+
+// Banks with the filters the column path handles in one pass (up to 16
+// terms) and with a long filter that it adds term by term.
+filter_bank random_bank(int start, int taps, unsigned seed)
+{
+    filter_bank bank;
+    bank.type = bank_biorthogonal;
+    bank.filter[0] = random_filter(start, taps, seed, 1);
+    bank.filter[1] = random_filter(start + 1, taps + 1, seed + 1);
+    bank.filter[2] = random_filter(start - 1, taps, seed + 2, 1);
+    bank.filter[3] = random_filter(start, taps - 1, seed + 3);
+    return bank;
+}
+
+void expect_same_samples(const double_image& got, const double_image& want)
+{
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    for (std::size_t i = 0; i < want.data.size(); ++i)
+        ASSERT_EQ(got.data[i], want.data[i]) << "sample " << i;
+}
+
+void expect_same_tree(const wavelet_node* got, const wavelet_node* want)
+{
+    ASSERT_EQ(!got, !want);
+    if (!want)
+        return;
+    EXPECT_EQ(got->level, want->level);
+    ASSERT_EQ(!got->band, !want->band);
+    if (want->band)
+        expect_same_samples(*got->band, *want->band);
+    expect_same_tree(got->next.get(), want->next.get());
+    expect_same_tree(got->lh.get(), want->lh.get());
+    expect_same_tree(got->hl.get(), want->hl.get());
+    expect_same_tree(got->hh.get(), want->hh.get());
+}
+
+// The pyramid built level by level with decompose_step, the whole-image step.
+node_ptr stepwise_decompose(const double_image& image, int levels, const filter_bank& bank,
+                            int kernel)
+{
+    node_ptr root = new_node();
+    double_image_ptr current = new_double_image(image.width, image.height);
+    current->data = image.data;
+    wavelet_node* node = root.get();
+    for (int i = 0; i < levels; ++i) {
+        const int w = (current->width + 1) / 2;
+        const int h = (current->height + 1) / 2;
+        double_image_ptr ll = new_double_image(w, h);
+        node->lh = new_node();
+        node->hl = new_node();
+        node->hh = new_node();
+        node->next = new_node();
+        for (wavelet_node* child :
+             {node->lh.get(), node->hl.get(), node->hh.get(), node->next.get()})
+            child->level = i + 1;
+        node->lh->band = new_double_image(w, h);
+        node->hl->band = new_double_image(w, h);
+        node->hh->band = new_double_image(w, h);
+        EXPECT_EQ(decompose_step(*current, *ll, *node->lh->band, *node->hl->band, *node->hh->band,
+                                 bank.filter[0], bank.filter[1], kernel),
+                  1);
+        current = std::move(ll);
+        node = node->next.get();
+    }
+    node->band = std::move(current);
+    return root;
+}
+
+// The reconstruction built with reconstruct_step, the whole-image step.
+double_image_ptr stepwise_reconstruct(const wavelet_node* node, const filter_bank& bank,
+                                      int kernel)
+{
+    if (node->band) {
+        double_image_ptr copy = new_double_image(node->band->width, node->band->height);
+        copy->data = node->band->data;
+        return copy;
+    }
+    const double_image_ptr a = stepwise_reconstruct(node->next.get(), bank, kernel);
+    const double_image& b = *node->lh->band;
+    const double_image& c = *node->hl->band;
+    const double_image& d = *node->hh->band;
+    double_image_ptr r = new_double_image(b.width + a->width, c.height + a->height);
+    EXPECT_EQ(reconstruct_step(*r, *a, b, c, d, bank, kernel), 1);
+    return r;
+}
+
+struct size_case {
+    int width, height, levels;
+};
+
+const size_case sizes[] = {{64, 64, 3}, {37, 50, 3}, {9, 9, 1}, {40, 24, 2}, {16, 16, 0}};
+
+TEST(RowStreaming, FilterRowMatchesFilterRows)
+{
+    const double_image_ptr in = random_image(37, 1, 1);
+    for (const int taps : {2, 5, 9, 23})
+        for (int kernel = -1; kernel <= kernel_count; ++kernel)
+            for (const int out_width : {19, 37, 74}) {
+                SCOPED_TRACE(testing::Message() << "taps " << taps << " kernel " << kernel
+                                                << " out " << out_width);
+                const wavelet_filter f = random_filter(-taps / 2, taps, 7, kernel % 2);
+                const double_image_ptr want = random_image(out_width, 1, 2);
+                double_image_ptr got = new_double_image(out_width, 1);
+                got->data = want->data;
+                filter_rows(*want, *in, f, kernel);
+                filter_row(got->data.data(), out_width, in->data.data(), in->width, f, kernel);
+                expect_same_samples(*got, *want);
+            }
+}
+
+TEST(RowStreaming, FilterColumnRowMatchesFilterColumns)
+{
+    const double_image_ptr in = random_image(11, 29, 3);
+    for (const int taps : {2, 4, 9, 17, 40})
+        for (int kernel = -1; kernel <= kernel_count; ++kernel)
+            for (const int out_height : {15, 29, 58}) {
+                SCOPED_TRACE(testing::Message() << "taps " << taps << " kernel " << kernel
+                                                << " out " << out_height);
+                const wavelet_filter f = random_filter(1 - taps, taps, 9, kernel % 2);
+                double_image_ptr want = random_image(11, out_height, 4);
+                double_image_ptr got = new_double_image(11, out_height);
+                got->data = want->data;
+                filter_columns(*want, *in, f, kernel);
+                const row_access rows = [&](long long k) {
+                    EXPECT_GE(k, 0);
+                    EXPECT_LT(k, in->height);
+                    return in->data.data() + k * in->width;
+                };
+                for (int i = 0; i < out_height; ++i)
+                    filter_column_row(got->data.data() + i * got->width, got->width, i, in->height,
+                                      rows, f, kernel);
+                expect_same_samples(*got, *want);
+            }
+}
+
+TEST(RowStreaming, DecompositionMatchesTheWholeImageSteps)
+{
+    for (const int taps : {4, 9, 20})
+        for (const size_case s : sizes)
+            for (int kernel = 0; kernel < kernel_count; ++kernel) {
+                SCOPED_TRACE(testing::Message() << "taps " << taps << " size " << s.width << " x "
+                                                << s.height << " kernel " << kernel);
+                const filter_bank bank = random_bank(-taps / 2, taps, 11);
+                const std::vector<const filter_bank*> banks(8, &bank);
+                const double_image_ptr image = random_image(s.width, s.height, 5);
+                const node_ptr want = stepwise_decompose(*image, s.levels, bank, kernel);
+                const node_ptr from_image = wavelet_decompose(*image, s.levels, banks, kernel);
+                expect_same_tree(from_image.get(), want.get());
+
+                int read_calls = 0;
+                bool rows_released = false;
+                const line_source rows = [&](int y) {
+                    EXPECT_FALSE(rows_released) << "row " << y << " read after release";
+                    EXPECT_GE(y, 0);
+                    EXPECT_LT(y, s.height);
+                    return image->data.data() + static_cast<std::ptrdiff_t>(y) * s.width;
+                };
+                const node_ptr from_rows =
+                    wavelet_decompose(s.width, s.height, rows, s.levels, banks, kernel, [&] {
+                        ++read_calls;
+                        rows_released = true;
+                    });
+                expect_same_tree(from_rows.get(), want.get());
+                EXPECT_EQ(read_calls, 1);
+            }
+}
+
+TEST(RowStreaming, ReconstructionIntoRowsMatchesTheWholeImageSteps)
+{
+    for (const int taps : {4, 9, 20})
+        for (const size_case s : sizes)
+            for (int kernel = 1; kernel <= kernel_count; ++kernel) {
+                SCOPED_TRACE(testing::Message() << "taps " << taps << " size " << s.width << " x "
+                                                << s.height << " kernel " << kernel);
+                const filter_bank bank = random_bank(-taps / 2, taps, 13);
+                const std::vector<const filter_bank*> banks(8, &bank);
+                const double_image_ptr image = random_image(s.width, s.height, 6);
+                const node_ptr tree = wavelet_decompose(*image, s.levels, banks, kernel - 1);
+                const double_image_ptr want = stepwise_reconstruct(tree.get(), bank, kernel);
+                const double_image_ptr whole = wavelet_reconstruct(tree.get(), banks, kernel);
+                ASSERT_TRUE(whole);
+                expect_same_samples(*whole, *want);
+
+                double_image_ptr got = new_double_image(want->width, want->height);
+                int next_row = 0;
+                const row_sink sink = [&](int y, const double* line, int width) {
+                    ASSERT_EQ(y, next_row++);
+                    ASSERT_EQ(width, want->width);
+                    std::copy(line, line + width, got->data.data() + y * width);
+                };
+                EXPECT_EQ(wavelet_reconstruct(tree.get(), banks, kernel, sink), 1);
+                EXPECT_EQ(next_row, want->height);
+                expect_same_samples(*got, *want);
+            }
+}
+
+TEST(RowStreaming, IncompleteTreeGivesNoRow)
+{
+    filter_bank bank = random_bank(-1, 4, 17);
+    const std::vector<const filter_bank*> banks(4, &bank);
+    const double_image_ptr image = random_image(32, 32, 7);
+    node_ptr tree = wavelet_decompose(*image, 2, banks, 2);
+    tree->next->hh.reset();
+    int rows = 0;
+    const row_sink sink = [&](int, const double*, int) { ++rows; };
+    EXPECT_EQ(wavelet_reconstruct(tree.get(), banks, 3, sink), 0);
+    EXPECT_EQ(wavelet_reconstruct(nullptr, banks, 3, sink), 0);
+    EXPECT_EQ(rows, 0);
+}
+
+} // namespace
