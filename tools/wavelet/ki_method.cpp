@@ -2,6 +2,7 @@
 #include "ki_method.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 constexpr int ki_max_length = 32000;
@@ -88,7 +89,8 @@ ki_params read_ki_signature(wavelet_run& run, bool with_values)
     p.filter = o.filter;
     p.filter_file = o.filter_file;
     read_ki_header(run.signature, p);
-    check_watermark_length(p.n, ki_max_length);
+    // The extractor reads no values: only the embedder needs the upper bound.
+    check_watermark_length(p.n, with_values ? ki_max_length : INT_MAX);
     check_header_level(run, p.level);
     if (with_values)
         p.values = read_values(run.signature, p.n, ki_max_length);

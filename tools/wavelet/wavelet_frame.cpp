@@ -66,9 +66,7 @@ void apply_option(wavelet_run& run, int opt, const char* arg)
             fail(t.threshold_range, o.threshold);
         break;
     case 'v':
-        o.verbosity = std::atoi(arg);
-        if (o.verbosity < 0)
-            fail("verbosity level %d out of range\n", o.verbosity);
+        o.verbosity = verbosity_arg(arg);
         break;
     default:  // -h, -?, unknown letters, missing arguments
         wavelet_usage(t);
@@ -89,9 +87,7 @@ void open_operand(wavelet_run& run, int argc, char** argv)
 
 void wavelet_usage(const wavelet_tool& tool)
 {
-    for (const char* const* line = tool.usage; line && *line; ++line)
-        std::fprintf(stderr, *line, program_name());
-    std::exit(0);
+    usage_exit_list(tool.usage);
 }
 
 wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool)
@@ -138,15 +134,19 @@ void check_header_alpha(const wavelet_run& run, double alpha)
 
 void read_images(wavelet_run& run)
 {
-    run.image = read_gray_image(run.input);
+    // Both sizes are compared on the headers, before any row is read.
+    const pgm_header input = read_pgm_header(run.input);
     if (run.tool->takes_original) {
-        run.original_image = read_gray_image(run.original);
-        if (run.image.cols() != run.original_image.cols() ||
-            run.image.rows() != run.original_image.rows())
+        const pgm_header original = read_pgm_header(run.original);
+        if (input.cols != original.cols || input.rows != original.rows)
             fail("input image %s does not match dimensions of original image %s\n",
                  run.input_name.c_str(), run.original_name.c_str());
+        run.image = read_gray_rows(run.input, input);
+        run.original_image = read_gray_rows(run.original, original);
         std::fclose(run.original);
         run.original = nullptr;
+    } else {
+        run.image = read_gray_rows(run.input, input);
     }
     if (run.input != stdin)
         std::fclose(run.input);

@@ -360,6 +360,20 @@ const char* const extract_usage =
     "\t-s file\t\toriginal signature file\n"
     "\t-v n\t\tverbosity level\n";
 
+// The extractor reads no signature values, so a length beyond the embedder's
+// 32000 values does not stop it.
+TEST(ki_tools, extractor_takes_a_long_signature_header)
+{
+    scratch_dir dir;
+    kisg_fields f;
+    f.n = 40000;
+    write_file(dir.file("s.kisg"), kisg(f));
+    const tool_result r =
+        run_tool("ki_extract", {"-s", dir.file("s.kisg"), "-i", camera, "-o", dir.file("w"), camera});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("w")).rfind("KIWM\n", 0), 0u);
+}
+
 TEST(ki_tools, usage_texts)
 {
     for (const auto& [prog, usage] : {std::pair{"ki_embed", embed_usage}, std::pair{"ki_extract", extract_usage}}) {
@@ -403,6 +417,7 @@ TEST_P(ki_refusals, one_message_status_1_and_an_empty_output_file)
     scratch_dir dir;
     write_file(dir.file("s.kisg"), kisg(c.sig));
     write_file(dir.file("bad.kisg"), "KIS\n1\n");
+    write_file(dir.file("short.pgm"), "P5\n640 427\n255\n");  // a header and no rows
     std::vector<std::string> args = {"-o", dir.file("out")};
     for (const std::string& a : c.args)
         args.push_back(expand(a, dir));
@@ -441,6 +456,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "invalid signature file @D/bad.kisg\n"},
         refusal{"size_mismatch", "ki_extract", {"-s", "@S", "-i", "@R", "@C"},
                 "input image @C does not match dimensions of original image @R\n"},
+        // sizes are compared on the headers, before a row is missed
+        refusal{"size_mismatch_short_original", "ki_extract", {"-s", "@S", "-i", "@D/short.pgm", "@C"},
+                "input image @C does not match dimensions of original image @D/short.pgm\n"},
         refusal{"level_not_possible", "ki_embed", {"-s", "@S", "-l", "8", "@C"},
                 "decomposition level 8 not possible (max. 7), image size is 512 x 512\n"},
         refusal{"odd_size", "ki_embed", {"-s", "@S", "-l", "1", "@R"},
