@@ -1,10 +1,13 @@
-// 8x8 block transform, quantisation tables and rounding, mid-band classes.
+// Double matrices, the 8x8 block transform, quantisation tables and
+// rounding, mid-band classes.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <random>
+#include <string>
 
 #include "block_dct.h"
 
@@ -104,6 +107,43 @@ TEST_F(BlockDct, InverseClipsToSampleRange)
     blk[0][0] = -8.0 * 300;  // every sample -172
     idct8(blk, out.rows.data());
     EXPECT_EQ(out.s[3][4], 0);
+}
+
+// Standard error written while f runs.
+template <typename F>
+std::string stderr_of(F f)
+{
+    ::testing::internal::CaptureStderr();
+    f();
+    std::fflush(stderr);
+    return ::testing::internal::GetCapturedStderr();
+}
+
+TEST(Dmatrix, RowsPointIntoOneBlock)
+{
+    dmatrix one = alloc_dmatrix(5, 1);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one[0], one.data());
+    dmatrix m = alloc_dmatrix(3, 4);
+    ASSERT_TRUE(m);
+    m[2][1] = 7.5;
+    EXPECT_EQ(m[0][2 * 3 + 1], 7.5);
+    EXPECT_FALSE(alloc_dmatrix(-1, 4));
+}
+
+TEST(Dmatrix, PrintFormats)
+{
+    dmatrix m = alloc_dblock8();
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            m[r][c] = r + c / 100.0;
+    m[7][7] = -1000.0;
+    const std::string text = stderr_of([&] { print_dblock8(m); });
+    EXPECT_EQ(text.substr(0, 18), "    0.00     0.01 ");
+    EXPECT_NE(text.find("    7.06 -1000.00 \n"), std::string::npos);
+    EXPECT_EQ(text.size(), 8u * (8u * 9u + 1u));
+    EXPECT_EQ(stderr_of([&] { print_dblock(m, 2, 1, 0, 3); }), "\n\n\n");
+    EXPECT_EQ(stderr_of([&] { print_dblock(m, 6, 6, 2, 1); }), "    6.06     6.07 \n");
 }
 
 TEST(RoundHalfAway, Cases)

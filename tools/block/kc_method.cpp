@@ -71,6 +71,8 @@ void read_kc_signature(sig_source& src, kc_params& p)
 {
     expect_magic(src, "KCSG");
     read_kc_header(src, p);
+    if (std::feof(src.file))
+        src.refuse();  // the file ends before its seed line
     if (p.n < 1 || p.n > bit_buffer_bits)
         fail("watermark length %d out of range\n", p.n);
     check_strength(p.strength);
@@ -97,17 +99,18 @@ kc_run start_kc_run(int argc, char** argv, const char* const* usage)
 
 gray_image read_kc_image(const kc_run& run, const char* too_small)
 {
-    gray_image img = read_gray_image(run.in);
-    if (run.in != stdin)
-        std::fclose(run.in);
-    if (img.cols() % block_side != 0)
-        fail("image width %d not a multiple of %d\n", img.cols(), block_side);
-    if (img.rows() % block_side != 0)
-        fail("image height %d not a multiple of %d\n", img.rows(), block_side);
-    const long long blocks =
-        static_cast<long long>(img.cols() / block_side) * (img.rows() / block_side);
+    // The sizes are tested on the header, before any row is read.
+    const pgm_header h = read_pgm_header(run.in);
+    if (h.cols % block_side != 0)
+        fail("image width %d not a multiple of %d\n", h.cols, block_side);
+    if (h.rows % block_side != 0)
+        fail("image height %d not a multiple of %d\n", h.rows, block_side);
+    const long long blocks = static_cast<long long>(h.cols / block_side) * (h.rows / block_side);
     if (blocks < run.params.n)
         fail(too_small, run.params.n);
+    gray_image img = read_gray_rows(run.in, h);
+    if (run.in != stdin)
+        std::fclose(run.in);
     return img;
 }
 

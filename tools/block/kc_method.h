@@ -35,14 +35,15 @@ struct kc_run {
 // Keeps argv[0], handles Netpbm's options, switches the standard streams to
 // binary mode, parses the options (getopt string "h?i:l:o:q:s:v:"), opens
 // the operand, reads the KCSG signature file (header, then its payload into
-// bit buffer 1), refuses bit counts, qualities and strengths the method
-// cannot use, and seeds the generator. `usage` holds the usage lines, a
+// bit buffer 1), refuses a file that ends before its seed or payload and bit
+// counts, qualities and strengths the method cannot use, and seeds the
+// generator. `usage` holds the usage lines, a
 // null pointer after the last; each is printed with the program name.
 kc_run start_kc_run(int argc, char** argv, const char* const* usage);
 
-// Reads the image and refuses sides that are not multiples of 8 and images
-// with fewer blocks than bits; `too_small` is the message for the latter,
-// with one %d for the bit count.
+// Reads the image header, refuses sides that are not multiples of 8 and
+// images with fewer blocks than bits, then reads the rows; `too_small` is
+// the message for the latter, with one %d for the bit count.
 gray_image read_kc_image(const kc_run& run, const char* too_small);
 
 // One drawn block and its coefficient pair.
