@@ -178,7 +178,7 @@ TEST(Pyramid, MosaicPlacesTheBandsInQuadrants)
     EXPECT_EQ(odd->data, (sample_vector{1, 1, 2, 1, 1, 2, 3, 3, 4}));
 }
 
-TEST(Pyramid, SpecDaubechiesBankReconstructsPeriodically)
+TEST(Pyramid, FourTapDaubechiesBankReconstructsPeriodically)
 {
     // The four-tap Daubechies bank at double precision, Start -1, End 2.
     const double r3 = std::sqrt(3.0), d = 4 * std::sqrt(2.0);
