@@ -3,19 +3,21 @@
 # next to scipy.fft.dctn / idctn (norm "ortho") on the same data, best of three
 # runs each, with a check that the three forward results agree.
 #   bench/cosine_bench.sh [build-dir] [side]
-# The build directory must hold the built wm_dct and wm_fct libraries.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
+root=$PGM_WATERMARK_ROOT
+build=${1:-$root/build}
+pgm_watermark_build "$build"
+build=$(cd "$build" && pwd)
 side=${2:-4096}
-python=${WM_PYTHON:-/usr/bin/python3}
+python=${PGM_WATERMARK_PYTHON:-/usr/bin/python3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "${CXX:-c++}" -std=c++20 -O2 -ffp-contract=off -fno-fast-math \
     -I"$root/dct" -I"$root/support" -I"$root/tools/cosine/fct" \
     "$root/bench/cosine_bench.cpp" \
-    "$build/tools/cosine/fct/libwm_fct.a" "$build/dct/libwm_dct.a" \
+    "$build/tools/cosine/fct/libpgm_watermark_fct.a" "$build/dct/libpgm_watermark_dct.a" \
     -o "$work/cosine_bench"
 
 echo "plane $side x $side"

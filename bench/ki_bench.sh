@@ -7,12 +7,11 @@
 # most 24 bytes per pixel.
 #   bench/ki_bench.sh [build-dir] [runs]
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
+root=$PGM_WATERMARK_ROOT
 build=${1:-$root/build}
 runs=${2:-5}
-cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target ki_sig_gen ki_embed ki_extract \
-    -- --no-print-directory >/dev/null
+pgm_watermark_build "$build"
 bin=$build/bin
 
 work=$(mktemp -d)

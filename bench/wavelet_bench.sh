@@ -4,17 +4,17 @@
 # same image. Target: the library at most 0.3 times PyWavelets' time.
 #   bench/wavelet_bench.sh [build-dir] [repeats]
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
+root=$PGM_WATERMARK_ROOT
 build=${1:-$root/build}
 repeats=${2:-5}
 image=$root/data/images/camera.pgm
 
-cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" --target wm_wavelet -- --no-print-directory >/dev/null
+pgm_watermark_build "$build"
 bench=$build/bench/wavelet_bench
 mkdir -p "$build/bench"
 "${CXX:-c++}" -std=c++20 -O2 -ffp-contract=off -fno-fast-math -Wall -Wextra \
-    -I"$root/wavelet" "$root/bench/wavelet_bench.cpp" "$build/wavelet/libwm_wavelet.a" -o "$bench"
+    -I"$root/wavelet" "$root/bench/wavelet_bench.cpp" "$build/wavelet/libpgm_watermark_wavelet.a" -o "$bench"
 
 lib=$("$bench" "$build/bin/filter.dat" "$image" "$repeats")
 py=$(/usr/bin/python3 "$root/bench/wavelet_bench.py" "$image" "$repeats")

@@ -4,11 +4,11 @@
 #   scripts/demo.sh [build-dir]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-wm_setup
-build=${1:-$WM_ROOT/build}
-wm_build "$build"
+pgm_watermark_setup
+build=${1:-$PGM_WATERMARK_ROOT/build}
+pgm_watermark_build "$build"
 bin=$build/bin
-image=$WM_ROOT/data/images/camera.pgm
+image=$PGM_WATERMARK_ROOT/data/images/camera.pgm
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

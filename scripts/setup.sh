@@ -1,17 +1,17 @@
 # Sourced by demo.sh and test.sh: installs the Debian packages the build, the
 # tests and the demo need when any is missing, and builds the toolkit.
 #
-#   wm_setup            install what is missing (as root), or print the line to run
-#   wm_build DIR [ARGS] configure and build into DIR with extra CMake arguments
+#   pgm_watermark_setup            install what is missing (as root), or print the line to run
+#   pgm_watermark_build DIR [ARGS] configure and build into DIR with extra CMake arguments
 
-WM_PACKAGES="cmake g++ make libnetpbm-dev netpbm libgtest-dev python3 python3-numpy
+PGM_WATERMARK_PACKAGES="cmake g++ make libnetpbm-dev netpbm libgtest-dev python3 python3-numpy
 python3-scipy python3-pywt imagemagick"
 
-WM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+PGM_WATERMARK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-wm_setup() {
+pgm_watermark_setup() {
     local missing=() p
-    for p in $WM_PACKAGES; do
+    for p in $PGM_WATERMARK_PACKAGES; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' \
             || missing+=("$p")
     done
@@ -26,9 +26,9 @@ wm_setup() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-wm_build() {
+pgm_watermark_build() {
     local dir=$1
     shift
-    cmake -S "$WM_ROOT" -B "$dir" "$@" >/dev/null
+    cmake -S "$PGM_WATERMARK_ROOT" -B "$dir" "$@" >/dev/null
     cmake --build "$dir" -j "$(nproc)" -- --no-print-directory >/dev/null
 }

@@ -3,8 +3,8 @@
 #   scripts/test.sh [build-dir] [extra cmake arguments]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-wm_setup
-build=${1:-$WM_ROOT/build}
+pgm_watermark_setup
+build=${1:-$PGM_WATERMARK_ROOT/build}
 [ $# -gt 0 ] && shift
-wm_build "$build" "$@"
+pgm_watermark_build "$build" "$@"
 ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 600

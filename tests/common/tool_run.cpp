@@ -15,9 +15,9 @@
 
 extern char** environ;
 
-std::string tool_path(const std::string& name) { return std::string(WM_BIN_DIR) + "/" + name; }
-std::string data_path(const std::string& rel) { return std::string(WM_DATA_DIR) + "/" + rel; }
-std::string test_path(const std::string& rel) { return std::string(WM_TEST_DIR) + "/" + rel; }
+std::string tool_path(const std::string& name) { return std::string(PGM_WATERMARK_BIN_DIR) + "/" + name; }
+std::string data_path(const std::string& rel) { return std::string(PGM_WATERMARK_DATA_DIR) + "/" + rel; }
+std::string test_path(const std::string& rel) { return std::string(PGM_WATERMARK_TEST_DIR) + "/" + rel; }
 
 std::string read_file(const std::string& path)
 {

@@ -31,5 +31,5 @@ inline wavelet_filter filter_of(int start, std::vector<double> taps, int positio
 
 inline std::string filter_file_path()
 {
-    return WM_FILTER_FILE;
+    return PGM_WATERMARK_FILTER_FILE;
 }

@@ -1,6 +1,6 @@
 """The fast transforms and the cosine tools bit for bit against a plain model.
 
-Usage: bit_exact_model.py <bin folder>
+Usage: bit_exact_model.py <program folder> <probe folder>
 
 The model runs the fast DCT loop by loop in the order the algorithm is
 defined (1-based bit reversal, butterflies level by level with the groups
@@ -357,7 +357,7 @@ def check_tools(bindir, failures):
 
 def main():
     failures = []
-    check_probes(sys.argv[1], failures)
+    check_probes(sys.argv[2], failures)
     check_tools(sys.argv[1], failures)
     print("failed: %s" % failures if failures else "every value the same")
     return 1 if failures else 0

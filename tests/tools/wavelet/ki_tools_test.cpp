@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string filter_file = WM_FILTER_FILE;
+const std::string filter_file = PGM_WATERMARK_FILTER_FILE;
 const std::string camera = data_path("images/camera.pgm");
 const std::string rocket = data_path("images/rocket.pgm");  // 640 x 427
 
