@@ -98,7 +98,7 @@ TEST(FrontEnd, RefusalsKeepThePreviousSetUp)
         std::string name;
         int number;
     } cases[] = {{missing, 1},
-                 {filter_file_path(), 5},
+                 {filter_file_path(), 6},
                  {filter_file_path(), -1},
                  {empty_list, 0},
                  {"", 1},

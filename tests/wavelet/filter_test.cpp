@@ -153,17 +153,25 @@ TEST(FilterFile, NewFilterAndEnergyCentre)
     EXPECT_EQ(filter_energy_centre(nullptr), 0.0);
 }
 
-TEST(FilterFile, ToolkitFileHoldsItsFiveBanks)
+TEST(FilterFile, ToolkitFileHoldsItsSixBanks)
 {
     const auto list = read_filter_file(filter_file_path().c_str());
     ASSERT_TRUE(list);
-    ASSERT_EQ(list->count(), 5);
+    ASSERT_EQ(list->count(), 6);
     const char* names[] = {"Haar", "Daubechies 4", "Cohen-Daubechies-Feauveau 9/7", "LeGall 5/3",
-                           "Daubechies 8"};
-    const int types[] = {0, 0, 1, 1, 0};
-    for (int i = 0; i < 5; ++i) {
+                           "Daubechies 8", "Haar"};
+    const int types[] = {0, 0, 1, 1, 0, 0};
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(list->banks[i]->name, names[i]);
         EXPECT_EQ(list->banks[i]->type, types[i]);
+    }
+    // Bank 5 repeats bank 0, so that -f (numbers above 0) reaches Haar.
+    for (int slot = 0; slot < 2; ++slot) {
+        const wavelet_filter& f0 = list->banks[0]->filter[slot];
+        const wavelet_filter& f5 = list->banks[5]->filter[slot];
+        EXPECT_EQ(f5.start, f0.start);
+        EXPECT_EQ(f5.end, f0.end);
+        EXPECT_EQ(f5.taps, f0.taps);
     }
     // The default bank is the four-tap Daubechies low-pass filter
     // ((1 + r3), (3 + r3), (3 - r3), (1 - r3)) / (4 r2), Start -1, with its

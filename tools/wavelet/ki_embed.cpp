@@ -55,17 +55,12 @@ int ki_embed_subband(wavelet_node* node, int type, double a, const ki_params& si
 void embed_tree(wavelet_node* root, const ki_params& sig, int verbosity)
 {
     int k = 0;
-    for (wavelet_node* node : level_nodes(root)) {
-        const int l = node->lh->level;
-        const double t = ki_threshold(level_max_abs(node, verbosity), verbosity);
-        const double a = ki_level_alpha(sig.alpha, l);
-        if (verbosity >= 2)
-            std::fprintf(stderr, "%s: level %d, threshold %f, alpha %f\n", program_name(), l, t, a);
-        k = ki_embed_subband(node->lh.get(), band_lh, a, sig, t, k, verbosity);
-        k = ki_embed_subband(node->hl.get(), band_hl, a, sig, t, k, verbosity);
-        k = ki_embed_subband(node->hh.get(), band_hh, a, sig, t, k, verbosity);
-    }
-    wavelet_node* ll = deepest_node(root);
+    wavelet_node* ll = for_each_detail_level(root, [&](wavelet_node* node, int level) {
+        const ki_level l = ki_level_start(node, level, sig.alpha, verbosity);
+        for_each_band(node, [&](wavelet_node* band, int type) {
+            k = ki_embed_subband(band, type, l.alpha, sig, l.threshold, k, verbosity);
+        });
+    });
     const double t = ki_threshold(subband_max_abs(ll, verbosity), verbosity);
     ki_embed_subband(ll, band_ll, sig.alpha_approx, sig, t, k, verbosity);
 }

@@ -80,18 +80,13 @@ void ki_extract_subband(const wavelet_node* orig, const wavelet_node* recv, int 
 void extract_tree(wavelet_node* orig_root, wavelet_node* recv_root, const ki_params& sig,
                   value_buffer& out, int verbosity)
 {
-    wavelet_node* o = orig_root;
-    wavelet_node* r = recv_root;
-    for (; o->next && r->next; o = o->next.get(), r = r->next.get()) {
-        const int l = o->lh->level;
-        const double t = ki_threshold(level_max_abs(o, verbosity), verbosity);
-        const double a = ki_level_alpha(sig.alpha, l);
-        if (verbosity >= 2)
-            std::fprintf(stderr, "%s: level %d, threshold %f, alpha %f\n", program_name(), l, t, a);
-        ki_extract_subband(o->lh.get(), r->lh.get(), band_lh, a, out, t, verbosity);
-        ki_extract_subband(o->hl.get(), r->hl.get(), band_hl, a, out, t, verbosity);
-        ki_extract_subband(o->hh.get(), r->hh.get(), band_hh, a, out, t, verbosity);
-    }
+    const auto [o, r] = for_each_detail_level(
+        orig_root, recv_root, [&](wavelet_node* o_level, wavelet_node* r_level, int level) {
+            const ki_level l = ki_level_start(o_level, level, sig.alpha, verbosity);
+            for_each_band(o_level, r_level, [&](wavelet_node* ob, wavelet_node* rb, int type) {
+                ki_extract_subband(ob, rb, type, l.alpha, out, l.threshold, verbosity);
+            });
+        });
     const double t = ki_threshold(subband_max_abs(o, verbosity), verbosity);
     ki_extract_subband(o, r, band_ll, sig.alpha_approx, out, t, verbosity);
 }

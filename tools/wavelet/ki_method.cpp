@@ -5,7 +5,24 @@
 #include <climits>
 #include <cmath>
 
+#include "diag.h"
+
+namespace {
+
 constexpr int ki_max_length = 32000;
+
+// Copies the wavelet-setting fields between the KISG record and a
+// wavelet_setting, in either direction.
+template <class From, class To>
+void copy_setting_fields(const From& from, To& to)
+{
+    to.level = from.level;
+    to.method = from.method;
+    to.filter = from.filter;
+    to.filter_file = from.filter_file;
+}
+
+}  // namespace
 
 ki_scan_range ki_band_scan(int width, int height)
 {
@@ -62,9 +79,10 @@ double subband_max_abs(const wavelet_node* band, int verbosity)
 
 double level_max_abs(const wavelet_node* level, int verbosity)
 {
-    double max = subband_max_abs(level->lh.get(), verbosity);
-    max = std::max(max, subband_max_abs(level->hl.get(), verbosity));
-    max = std::max(max, subband_max_abs(level->hh.get(), verbosity));
+    double max = 0.0;
+    for_each_band(level, [&](const wavelet_node* band, int) {
+        max = std::max(max, subband_max_abs(band, verbosity));
+    });
     return max;
 }
 
@@ -78,24 +96,36 @@ double ki_threshold(double max, int verbosity)
 
 double ki_level_alpha(double alpha, int level) { return alpha / std::pow(2.0, level - 1); }
 
+ki_level ki_level_start(const wavelet_node* node, int level, double alpha, int verbosity)
+{
+    const ki_level l = {ki_threshold(level_max_abs(node, verbosity), verbosity),
+                        ki_level_alpha(alpha, level)};
+    if (verbosity >= 2)
+        std::fprintf(stderr, "%s: level %d, threshold %f, alpha %f\n", program_name(), level,
+                     l.threshold, l.alpha);
+    return l;
+}
+
 ki_params read_ki_signature(wavelet_run& run, bool with_values)
 {
     const wavelet_options& o = run.options;
     ki_params p;
     p.alpha = o.alpha;
     p.alpha_approx = o.alpha_approx;
-    p.level = o.level;
-    p.method = o.method;
-    p.filter = o.filter;
-    p.filter_file = o.filter_file;
+    copy_setting_fields(o.wavelet, p);
     read_ki_header(run.signature, p);
     // The extractor reads no values: only the embedder needs the upper bound.
     check_watermark_length(p.n, with_values ? ki_max_length : INT_MAX);
-    check_header_level(run, p.level);
+    check_header_setting(run, ki_setup(p));
     if (with_values)
         p.values = read_values(run.signature, p.n, ki_max_length);
     run.signature.close();
     return p;
 }
 
-dwt_setup ki_setup(const ki_params& p) { return {p.level, p.method, p.filter, p.filter_file}; }
+wavelet_setting ki_setup(const ki_params& p)
+{
+    wavelet_setting w;
+    copy_setting_fields(p, w);
+    return w;
+}

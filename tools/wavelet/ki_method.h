@@ -66,10 +66,20 @@ double ki_threshold(double max, int verbosity);
 // alpha / 2^(level - 1): the detail strength halves from level to level.
 double ki_level_alpha(double alpha, int level);
 
+// Threshold and strength of one detail level.
+struct ki_level {
+    double threshold;
+    double alpha;
+};
+// ki_threshold of level_max_abs of the level node (the embedder's, or the
+// extractor's original) and ki_level_alpha of the detail alpha; at
+// verbosity 2 or more prints "%s: level %d, threshold %f, alpha %f".
+ki_level ki_level_start(const wavelet_node* node, int level, double alpha, int verbosity);
+
 // Reads the KISG header over the run's options (each field while its option
 // left it unset; n always), and, with read_values, the n watermark values;
-// refuses a length outside 1 .. 32000 and a level below 0.
+// refuses a length outside 1 .. 32000 and what check_header_setting refuses.
 ki_params read_ki_signature(wavelet_run& run, bool read_values);
 
-// The transform set-up that a KI signature asks for.
-dwt_setup ki_setup(const ki_params& p);
+// The wavelet setting that a KI signature asks for.
+wavelet_setting ki_setup(const ki_params& p);

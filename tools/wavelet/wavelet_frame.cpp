@@ -26,27 +26,27 @@ void apply_option(wavelet_run& run, int opt, const char* arg)
             fail("alpha factor %f out of range\n", o.alpha_approx);
         break;
     case 'e':
-        o.method = std::atoi(arg);
-        if (o.method < 0)
-            fail("wavelet filtering method %d out of range\n", o.method);
+        o.wavelet.method = std::atoi(arg);
+        if (o.wavelet.method < 0)  // which methods work is tested after the header
+            fail("wavelet filtering method %d out of range\n", o.wavelet.method);
         break;
     case 'f':
-        o.filter = std::atoi(arg);
-        if (o.filter <= 0)
-            fail("filter number %d out of range\n", o.filter);
+        o.wavelet.filter = std::atoi(arg);
+        if (o.wavelet.filter <= 0)
+            fail("filter number %d out of range\n", o.wavelet.filter);
         break;
     case 'F':
         check_file_name(arg);
-        o.filter_file = arg;
+        o.wavelet.filter_file = arg;
         break;
     case 'i':
         reopen_option_file(run.original, arg, "rb", "original image");
         run.original_name = arg;
         break;
     case 'l':
-        o.level = std::atoi(arg);
-        if (o.level <= 0)
-            fail(t.level_range, o.level);
+        o.wavelet.level = std::atoi(arg);
+        if (o.wavelet.level <= 0)
+            fail(t.level_range, o.wavelet.level);
         break;
     case 'n':
         o.length = std::atoi(arg);
@@ -114,10 +114,12 @@ wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool)
     return run;
 }
 
-void check_header_level(const wavelet_run& run, int level)
+void check_header_setting(const wavelet_run& run, const wavelet_setting& setting)
 {
-    if (level < 0)
-        fail(run.tool->level_range, level);
+    if (setting.level < 0)
+        fail(run.tool->level_range, setting.level);
+    if (setting.method != 0 && setting.method != 2 && setting.method != 4)
+        fail("wavelet filtering method %d out of range\n", setting.method);
 }
 
 void check_watermark_length(int n, int max_length)
@@ -164,12 +166,13 @@ int check_level(const wavelet_run& run, int level)
     return max;
 }
 
-void setup_transform(const wavelet_run& run, const dwt_setup& dwt)
+void setup_transform(const wavelet_run& run, const wavelet_setting& setting)
 {
-    const char* file = dwt.filter_file.empty() ? nullptr : dwt.filter_file.c_str();
-    if (init_dwt(run.image.cols(), run.image.rows(), file, dwt.filter, dwt.levels, dwt.method) < 0)
+    const std::string file = locate_filter_file(setting.filter_file);
+    if (init_dwt(run.image.cols(), run.image.rows(), file.c_str(), setting.filter, setting.level,
+                 setting.method) < 0)
         fail("wavelet transform not set up (filter definition file %s, filter number %d)\n",
-             file ? file : default_filter_file, dwt.filter);
+             file.c_str(), setting.filter);
 }
 
 namespace {
@@ -213,17 +216,13 @@ int tree_levels(const wavelet_node* root)
 std::vector<wavelet_node*> level_nodes(wavelet_node* root)
 {
     std::vector<wavelet_node*> nodes;
-    for (wavelet_node* node = root; node && node->next; node = node->next.get())
-        nodes.push_back(node);
+    for_each_detail_level(root, [&nodes](wavelet_node* node, int) { nodes.push_back(node); });
     return nodes;
 }
 
 wavelet_node* deepest_node(wavelet_node* root)
 {
-    wavelet_node* node = root;
-    while (node && node->next)
-        node = node->next.get();
-    return node;
+    return for_each_detail_level(root, [](wavelet_node*, int) {});
 }
 
 void write_marked_image(wavelet_run& run, const wavelet_node* root)

@@ -6,11 +6,12 @@
 //
 //     wavelet_run run = start_wavelet_tool(argc, argv, tool);  // options, files, magic
 //     ...method: read its header fields over run.options (while unset)...
+//     check_header_setting(run, setting);   // level and filtering method
 //     read_images(run);                     // input (and original), sizes
 //     check_level(run, level);              // KI, XA, ZH only
-//     setup_transform(run, dwt);            // init_dwt; failure ends the run
+//     setup_transform(run, setting);        // init_dwt; failure ends the run
 //     node_ptr root = decompose(run.image, levels);
-//     ...method: walk the tree (level_nodes, deepest_node)...
+//     ...method: walk the tree (for_each_detail_level, for_each_band)...
 //     write_marked_image(run, root.get());  // embedders
 //     return finish_wavelet_tool(run);      // closes the output; 0
 //
@@ -22,11 +23,13 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pgm_image.h"
 #include "sigfile.h"
 #include "wavelet.h"
+#include "wavelet_setting.h"
 
 // What distinguishes one wavelet tool's frame from another's.
 struct wavelet_tool {
@@ -46,10 +49,7 @@ struct wavelet_tool {
 struct wavelet_options {
     double alpha = 0;         // -a
     double alpha_approx = 0;  // -A
-    int level = 0;            // -l
-    int method = -1;          // -e
-    int filter = 0;           // -f
-    std::string filter_file;  // -F
+    wavelet_setting wavelet;  // -l, -e, -f, -F
     double threshold = 0;     // -t
     int length = 0;           // -n
     int verbosity = 0;        // -v
@@ -76,10 +76,13 @@ wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool);
 // Prints the usage text of the tool on standard error and exits 0.
 [[noreturn]] void wavelet_usage(const wavelet_tool& tool);
 
-// Checks shared by the methods once the header is read: a level below 0
-// (tool's -l message) and, for the methods with values, a watermark length
-// outside 1 .. max_length ("watermark length %d out of range").
-void check_header_level(const wavelet_run& run, int level);
+// Checks shared by the methods once the header is read. The setting: a
+// level below 0 (tool's -l message) and a filtering method other than 0, 2
+// and 4, the kernel pairs that invert each other ("wavelet filtering method
+// %d out of range"); the odd methods and 6 or more decompose or rebuild with
+// no matching kernel. The methods with values: a watermark length outside
+// 1 .. max_length ("watermark length %d out of range").
+void check_header_setting(const wavelet_run& run, const wavelet_setting& setting);
 void check_watermark_length(int n, int max_length);
 // An alpha of 0 or less from the header ("0.000000" reads back as unset)
 // is refused with the -a message.
@@ -93,17 +96,12 @@ void read_images(wavelet_run& run);
 // level > dyadic_depth(cols, rows) - 1. Returns that maximum.
 int check_level(const wavelet_run& run, int level);
 
-// The transform set-up of a run.
-struct dwt_setup {
-    int levels = 0;
-    int method = -1;
-    int filter = 0;
-    std::string filter_file;  // empty: the library's default "filter.dat"
-};
-
-// init_dwt with the image size; a failed set-up (the library has printed
-// why) ends the run with status 1.
-void setup_transform(const wavelet_run& run, const dwt_setup& dwt);
+// init_dwt with the image size and the setting, its level as the number of
+// levels (a method that decomposes deeper or less deep passes a copy with its
+// own level). The filter definition file is located first
+// (locate_filter_file); a failed set-up (the library has printed why) ends
+// the run with status 1.
+void setup_transform(const wavelet_run& run, const wavelet_setting& setting);
 
 // forward_dwt of the image; a failed decomposition, or a tree with fewer
 // than `levels` levels, ends the run with status 1.
@@ -114,8 +112,52 @@ node_ptr decompose(gray_image&& image, int levels);
 
 // Number of levels of a pyramid tree (nodes that have a next node).
 int tree_levels(const wavelet_node* root);
-// The nodes of the walk, finest level first: each holds the lh, hl and hh
-// bands of level lh->level.
+
+// The walk over a tree, finest level first: calls visit(node, level) for
+// every node that has a next node; its lh, hl and hh children hold the
+// detail bands of that level (lh->level). Returns the node where the walk
+// stops, whose band is the approximation band. Node is wavelet_node or
+// const wavelet_node.
+template <class Node, class Visit>
+Node* for_each_detail_level(Node* root, Visit&& visit)
+{
+    Node* node = root;
+    for (; node && node->next; node = node->next.get())
+        visit(node, node->lh->level);
+    return node;
+}
+
+// Two trees in step (an extractor's original and received trees): calls
+// visit(a, b, level) with the level of a's lh child and stops as soon as
+// either node has no next node. Returns the two nodes where it stopped.
+template <class Node, class Visit>
+std::pair<Node*, Node*> for_each_detail_level(Node* a, Node* b, Visit&& visit)
+{
+    for (; a && b && a->next && b->next; a = a->next.get(), b = b->next.get())
+        visit(a, b, a->lh->level);
+    return {a, b};
+}
+
+// The detail bands of a level node in walk order: visit(band node, type)
+// for lh (band_lh), hl (band_hl) and hh (band_hh).
+template <class Node, class Visit>
+void for_each_band(Node* level, Visit&& visit)
+{
+    visit(level->lh.get(), band_lh);
+    visit(level->hl.get(), band_hl);
+    visit(level->hh.get(), band_hh);
+}
+
+// The same over two level nodes in step: visit(a band, b band, type).
+template <class Node, class Visit>
+void for_each_band(Node* a, Node* b, Visit&& visit)
+{
+    visit(a->lh.get(), b->lh.get(), band_lh);
+    visit(a->hl.get(), b->hl.get(), band_hl);
+    visit(a->hh.get(), b->hh.get(), band_hh);
+}
+
+// The nodes of the walk, finest level first.
 std::vector<wavelet_node*> level_nodes(wavelet_node* root);
 // The node where the walk stops: its band is the approximation band.
 wavelet_node* deepest_node(wavelet_node* root);

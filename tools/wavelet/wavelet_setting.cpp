@@ -1,0 +1,43 @@
+// Filter definition file lookup (see wavelet_setting.h).
+#include "wavelet_setting.h"
+
+#include <climits>
+#include <unistd.h>
+
+#include "diag.h"
+#include "wavelet.h"
+
+namespace {
+
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+}  // namespace
+
+std::string program_folder()
+{
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return {};
+    const std::string exe(path, static_cast<std::size_t>(n));
+    const std::size_t slash = exe.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : exe.substr(0, slash);
+}
+
+std::string locate_filter_file(const std::string& name)
+{
+    const std::string file = name.empty() ? std::string(default_filter_file) : name;
+    if (file.find('/') != std::string::npos || exists(file))
+        return file;
+    const std::string folder = program_folder();
+    if (!folder.empty()) {
+        const std::string beside = folder == "/" ? "/" + file : folder + "/" + file;
+        if (exists(beside))
+            return beside;
+    }
+    fail("filter definition file %s found neither in the working folder nor beside the program "
+         "in %s, use -F file option\n",
+         file.c_str(), folder.empty() ? "(unknown folder)" : folder.c_str());
+}
