@@ -22,7 +22,7 @@ const char* const usage_lines[] = {
 // -m 0 (its start) scales automatically; -m must be 1 or more.
 const diff_tool pixel_diff_tool{"h?i:m:o:pPC", usage_lines, 1, 0};
 
-// The option of pixel_diff's own.
+// pixel_diff's own option.
 struct pixel_options {
     bool psnr_only = false;  // -C: as -P, the PSNR value alone
 };
