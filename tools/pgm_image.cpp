@@ -80,6 +80,32 @@ gray_image read_gray_rows(std::FILE* in, const pgm_header& h)
     return img;
 }
 
+void check_same_size(const pgm_header& input, const pgm_header& original, const char* input_name,
+                     const char* original_name)
+{
+    if (input.cols != original.cols || input.rows != original.rows)
+        fail("input image %s does not match dimensions of original image %s\n", input_name,
+             original_name);
+}
+
+gray_image_pair read_image_pair(std::FILE* input, const char* input_name, std::FILE* original,
+                                const char* original_name)
+{
+    const pgm_header in_header = read_pgm_header(input);
+    const pgm_header orig_header = read_pgm_header(original);
+    check_same_size(in_header, orig_header, input_name, original_name);
+    // Unfilled for the reason given in read_gray_rows.
+    gray_image_pair pair{
+        gray_image::unfilled(in_header.cols, in_header.rows, in_header.maxval),
+        gray_image::unfilled(orig_header.cols, orig_header.rows, orig_header.maxval)};
+    for (int r = 0; r < in_header.rows; ++r) {
+        pgm_readpgmrow(input, pair.input[r], in_header.cols, in_header.maxval, in_header.format);
+        pgm_readpgmrow(original, pair.original[r], orig_header.cols, orig_header.maxval,
+                       orig_header.format);
+    }
+    return pair;
+}
+
 gray_image read_gray_image(std::FILE* in)
 {
     return read_gray_rows(in, read_pgm_header(in));

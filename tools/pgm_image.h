@@ -54,6 +54,25 @@ pgm_header read_pgm_header(std::FILE* in);
 // Allocates the rows that the header describes and reads them.
 gray_image read_gray_rows(std::FILE* in, const pgm_header& h);
 
+// An image and its original, of one size.
+struct gray_image_pair {
+    gray_image input;
+    gray_image original;
+};
+
+// Refuses two headers whose widths or heights differ: "input image <input
+// name> does not match dimensions of original image <original name>".
+void check_same_size(const pgm_header& input, const pgm_header& original, const char* input_name,
+                     const char* original_name);
+
+// Reads the input header, then the original's, and compares the sizes
+// before any row is read; then allocates both images and reads them row by
+// row in turn, input row i, then original row i, so that the file that
+// ends first is the one whose read error ends the run. Closes neither
+// stream.
+gray_image_pair read_image_pair(std::FILE* input, const char* input_name, std::FILE* original,
+                                const char* original_name);
+
 // Writes the image in raw form with the given maxval (the input's, as a rule).
 void write_gray_image(std::FILE* out, const gray_image& img, gray maxval);
 

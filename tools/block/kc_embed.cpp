@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "bits.h"
-#include "diag.h"
 #include "kc_method.h"
 
 namespace {
@@ -25,16 +24,16 @@ void embed_bit(kc_walk& walk, gray_image& img, const kc_run& run, int i)
 {
     const kc_position pos = next_kc_block(walk, img);
     const int bit = get_bit1(i);
-    if (run.verbosity >= 1) {
+    if (run.block.verbosity >= 1) {
         print_kc_position(i, pos, "modifying");
         std::fprintf(stderr, " for %s\n", bit ? "HIGH" : "LOW");
     }
-    if (run.verbosity >= 6)
+    if (run.block.verbosity >= 6)
         print_dblock8(walk.block);
     double& a = kc_coefficient(walk.block, pos.p1);
     double& d = kc_coefficient(walk.block, pos.p2);
     const kc_pair marked = kc_mark_pair(a, d, run.params.strength, bit);
-    if (run.verbosity >= 2)
+    if (run.block.verbosity >= 2)
         std::fprintf(stderr, "  %f -> %f, %f -> %f\n", a, marked.a, d, marked.d);
     a = marked.a;
     d = marked.d;
@@ -51,7 +50,6 @@ int main(int argc, char** argv)
     kc_walk walk = start_kc_walk(img, run.params);
     for (int i = 0; i < run.params.n; ++i)
         embed_bit(walk, img, run, i);
-    write_gray_image(run.out, img, img.maxval());
-    close_output(run.out, run.out_name.c_str());
-    return 0;
+    write_gray_image(run.block.out, img, img.maxval());
+    return finish_block_tool(run.block);
 }

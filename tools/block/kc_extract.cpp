@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "bits.h"
-#include "diag.h"
 #include "kc_method.h"
 
 namespace {
@@ -24,16 +23,16 @@ const char* const usage[] = {
 void extract_bit(kc_walk& walk, gray_image& img, const kc_run& run, int i)
 {
     const kc_position pos = next_kc_block(walk, img);
-    if (run.verbosity >= 1) {
+    if (run.block.verbosity >= 1) {
         print_kc_position(i, pos, "extracting");
         std::fputc(' ', stderr);
     }
     const int bit = kc_read_pair(kc_coefficient(walk.block, pos.p1),
                                  kc_coefficient(walk.block, pos.p2));
     set_bit1(i, bit);
-    if (run.verbosity >= 1)
+    if (run.block.verbosity >= 1)
         std::fprintf(stderr, "%s\n", bit ? "HIGH" : "LOW");
-    if (run.verbosity >= 2)
+    if (run.block.verbosity >= 2)
         print_dblock8(walk.block);
 }
 
@@ -47,7 +46,6 @@ int main(int argc, char** argv)
     kc_walk walk = start_kc_walk(img, run.params);
     for (int i = 0; i < run.params.n; ++i)
         extract_bit(walk, img, run, i);
-    write_kc_watermark(run.out, run.params.n, bits1());
-    close_output(run.out, run.out_name.c_str());
-    return 0;
+    write_kc_watermark(run.block.out, run.params.n, bits1());
+    return finish_block_tool(run.block);
 }

@@ -2,9 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <unistd.h>
 
-#include "binary_stdio.h"
 #include "diag.h"
 #include "rng.h"
 
@@ -28,48 +26,28 @@ void check_strength(double s)
         fail("signature strength factor %f out of range\n", s);
 }
 
-// Options in command-line order; files are opened as they are met.
-sig_source parse_kc_options(int argc, char** argv, const char* const* usage, kc_run& run)
+// The KC letters of the command line; the frame handles -o, -s and -v.
+bool kc_option(kc_params& p, int opt, const char* arg)
 {
-    sig_source signature;
-    int opt;
-    while ((opt = getopt(argc, argv, "h?i:l:o:q:s:v:")) != -1) {
-        switch (opt) {
-        case 'i':
-            break;  // accepted and ignored
-        case 'l':
-            run.params.strength = std::atof(optarg);
-            check_strength(run.params.strength);
-            break;
-        case 'o':
-            reopen_option_file(run.out, optarg, "wb", "output");
-            run.out_name = optarg;
-            break;
-        case 'q':
-            run.params.quality = std::atoi(optarg);
-            check_quality(run.params.quality);
-            break;
-        case 's':
-            signature = open_signature(optarg, sig_mode::binary);
-            break;
-        case 'v':
-            run.verbosity = verbosity_arg(optarg);
-            break;
-        default:  // -h, -?, unknown letters, missing arguments
-            usage_exit_list(usage);
-        }
+    switch (opt) {
+    case 'i':
+        return true;  // accepted and ignored
+    case 'l':
+        p.strength = std::atof(arg);
+        check_strength(p.strength);
+        return true;
+    case 'q':
+        p.quality = std::atoi(arg);
+        check_quality(p.quality);
+        return true;
+    default:
+        return false;
     }
-    if (argc - optind > 1)
-        usage_exit_list(usage);
-    if (optind < argc && argv[optind][0] != '-')
-        run.in = open_image_file(argv[optind], "input", false);
-    return signature;
 }
 
-// Header, range checks and payload of the KCSG file.
+// Header, range checks and payload of the KCSG file (magic line accepted).
 void read_kc_signature(sig_source& src, kc_params& p)
 {
-    expect_magic(src, "KCSG");
     read_kc_header(src, p);
     if (std::feof(src.file))
         src.refuse();  // the file ends before its seed line
@@ -85,33 +63,26 @@ void read_kc_signature(sig_source& src, kc_params& p)
 
 kc_run start_kc_run(int argc, char** argv, const char* const* usage)
 {
-    set_program_name(argv[0]);
-    image_program_init(&argc, argv);
-    binary_stdio();
+    const block_tool tool{"h?i:l:o:q:s:v:", usage, "KCSG"};
     kc_run run;
-    sig_source signature = parse_kc_options(argc, argv, usage, run);
-    if (!signature)
-        fail("signature file not specified, use -s file option\n");
-    read_kc_signature(signature, run.params);
+    run.block = start_block_tool(argc, argv, tool, [&run](block_run&, int opt, const char* arg) {
+        return kc_option(run.params, opt, arg);
+    });
+    read_kc_signature(run.block.signature, run.params);
     rng_seed(run.params.seed);
     return run;
 }
 
-gray_image read_kc_image(const kc_run& run, const char* too_small)
+gray_image read_kc_image(kc_run& run, const char* too_small)
 {
-    // The sizes are tested on the header, before any row is read.
-    const pgm_header h = read_pgm_header(run.in);
-    if (h.cols % block_side != 0)
-        fail("image width %d not a multiple of %d\n", h.cols, block_side);
-    if (h.rows % block_side != 0)
-        fail("image height %d not a multiple of %d\n", h.rows, block_side);
-    const long long blocks = static_cast<long long>(h.cols / block_side) * (h.rows / block_side);
-    if (blocks < run.params.n)
-        fail(too_small, run.params.n);
-    gray_image img = read_gray_rows(run.in, h);
-    if (run.in != stdin)
-        std::fclose(run.in);
-    return img;
+    const int n = run.params.n;
+    return read_block_image(run.block, [n, too_small](const pgm_header& h) {
+        check_block_grid(h, block_side);
+        const long long blocks =
+            static_cast<long long>(h.cols / block_side) * (h.rows / block_side);
+        if (blocks < n)
+            fail(too_small, n);
+    });
 }
 
 kc_position draw_kc_position(pos_set& used, int block_cols, int block_rows)

@@ -1,6 +1,6 @@
-// The KC method's shared run: kc_embed and kc_extract read the same command
-// line and signature file, refuse the same values, and visit the same blocks
-// and coefficient pairs in the same order.
+// The KC method on the block frame: kc_embed and kc_extract read the same
+// command line and signature file, refuse the same values, and visit the
+// same blocks and coefficient pairs in the same order.
 //
 // Block and pair draw for each bit (every draw is one rng_next value):
 //   1. c = draw mod (cols/8), then r = draw mod (rows/8); while the block
@@ -15,36 +15,33 @@
 
 #include <cstdio>
 #include <memory>
-#include <string>
 
 #include "bits.h"
 #include "block_dct.h"
+#include "block_frame.h"
 #include "pgm_image.h"
 #include "pos_set.h"
 #include "sigfile.h"
 
 // What the command line and the signature file gave.
 struct kc_run {
-    kc_params params;                  // n, strength, quality, seed
-    int verbosity = 0;
-    std::FILE* in = stdin;             // the image
-    std::FILE* out = stdout;           // -o file
-    std::string out_name = "(stdout)";
+    block_run block;    // files, verbosity
+    kc_params params;   // n, strength, quality, seed
 };
 
-// Keeps argv[0], handles Netpbm's options, switches the standard streams to
-// binary mode, parses the options (getopt string "h?i:l:o:q:s:v:"), opens
-// the operand, reads the KCSG signature file (header, then its payload into
-// bit buffer 1), refuses a file that ends before its seed or payload and bit
-// counts, qualities and strengths the method cannot use, and seeds the
-// generator. `usage` holds the usage lines, a
-// null pointer after the last; each is printed with the program name.
+// The block frame's start with the KC letters (getopt string
+// "h?i:l:o:q:s:v:": -i ignored, -l strength, -q quality) and the KCSG magic;
+// then reads the signature file (header, then its payload into bit buffer
+// 1), refuses a file that ends before its seed or payload and bit counts,
+// qualities and strengths the method cannot use, and seeds the generator.
+// `usage` holds the usage lines, a null pointer after the last; each is
+// printed with the program name.
 kc_run start_kc_run(int argc, char** argv, const char* const* usage);
 
 // Reads the image header, refuses sides that are not multiples of 8 and
 // images with fewer blocks than bits, then reads the rows; `too_small` is
 // the message for the latter, with one %d for the bit count.
-gray_image read_kc_image(const kc_run& run, const char* too_small);
+gray_image read_kc_image(kc_run& run, const char* too_small);
 
 // One drawn block and its coefficient pair.
 struct kc_position {

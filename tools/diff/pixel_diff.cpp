@@ -1,87 +1,39 @@
 // pixel_diff: sample-by-sample difference between an image and its original:
 // a difference image (scaled automatically or by a factor) and the PSNR,
 // RMSE, MSE and extreme differences.
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
 
-#include "binary_stdio.h"
-#include "diag.h"
-#include "pgm_image.h"
+#include "diff_frame.h"
 
 namespace {
 
-struct options {
-    std::FILE* input = stdin;
-    const char* input_name = "(stdin)";
-    std::FILE* original = nullptr;
-    const char* original_name = nullptr;
-    std::FILE* out = stdout;
-    const char* out_name = "(stdout)";
-    int factor = 0;              // -m; 0: automatic scaling
-    bool print_stats = false;    // -p: statistics on standard error
-    bool stats_only = false;     // -P: statistics on the output, no image
-    bool psnr_only = false;      // -C: as -P, the PSNR value alone
+const char* const usage_lines[] = {
+    "usage: %s [-C] [-h] [-m n] [-o file] [-pP] -i file file\n\n",
+    "\t-C\t\tprint PSNR value only\n",
+    "\t-h\t\tprint usage\n",
+    "\t-i file\t\toriginal image file\n",
+    "\t-m n\t\tmultiplication factor (default auto)\n",
+    "\t-o file\t\toutput file for difference image\n",
+    "\t-p\t\tprint PSNR, RMS and MSE\n",
+    "\t-P\t\tonly print PSNR, RMS and MSE, no difference image\n",
 };
 
-[[noreturn]] void usage()
-{
-    const char* const lines[] = {
-        "usage: %s [-C] [-h] [-m n] [-o file] [-pP] -i file file\n\n",
-        "\t-C\t\tprint PSNR value only\n",
-        "\t-h\t\tprint usage\n",
-        "\t-i file\t\toriginal image file\n",
-        "\t-m n\t\tmultiplication factor (default auto)\n",
-        "\t-o file\t\toutput file for difference image\n",
-        "\t-p\t\tprint PSNR, RMS and MSE\n",
-        "\t-P\t\tonly print PSNR, RMS and MSE, no difference image\n",
-    };
-    usage_exit(lines);
-}
+// -m 0 (its start) scales automatically; -m must be 1 or more.
+const diff_tool pixel_diff_tool{"h?i:m:o:pPC", usage_lines, 1, 0};
 
-options parse_command_line(int argc, char** argv)
+// pixel_diff's own option.
+struct pixel_options {
+    bool psnr_only = false;  // -C: as -P, the PSNR value alone
+};
+
+bool pixel_option(pixel_options& o, diff_run& run, int opt)
 {
-    options o;
-    int opt;
-    while ((opt = getopt(argc, argv, "h?i:m:o:pPC")) != -1) {
-        switch (opt) {
-        case 'i':
-            reopen_option_file(o.original, optarg, "rb", "original image");
-            o.original_name = optarg;
-            break;
-        case 'm':
-            o.factor = std::atoi(optarg);
-            if (o.factor <= 0)
-                fail("multiplication factor %d out of range\n", o.factor);
-            break;
-        case 'o':
-            reopen_option_file(o.out, optarg, "wb", "output");
-            o.out_name = optarg;
-            break;
-        case 'p':
-            o.print_stats = true;
-            break;
-        case 'P':
-            o.stats_only = true;
-            break;
-        case 'C':
-            o.psnr_only = true;
-            break;
-        default:
-            usage();
-        }
-    }
-    if (argc - optind > 1)
-        usage();
-    if (optind < argc && argv[optind][0] != '-') {
-        o.input = open_image_file(argv[optind], "input", false);
-        o.input_name = argv[optind];
-    }
-    if (!o.original)
-        fail("original image file not specified, use -i file option\n");
-    return o;
+    if (opt != 'C')
+        return false;
+    o.psnr_only = true;
+    run.stats_only = true;
+    return true;
 }
 
 struct difference_stats {
@@ -133,21 +85,14 @@ void make_difference_image(gray_image& in, const gray_image& orig, const differe
             in[r][c] = scaled_sample(difference(in, orig, r, c), s, factor, in.maxval());
 }
 
-void print_stats(std::FILE* f, const difference_stats& s, bool psnr_only)
+void print_stats(std::FILE* f, const difference_stats& s, const pixel_options& o)
 {
-    const double mse = s.sum_sq / s.samples;
-    const double rmse = std::sqrt(mse);
-    const double psnr = mse > 0 ? 20 * std::log(255 / rmse) / std::log(10.0) : 0;
-    if (psnr_only) {
-        std::fprintf(f, "%lf\n", mse > 0 ? psnr : 100.0);
+    const error_measures m = measure_errors(s.sum_sq, s.samples);
+    if (o.psnr_only) {
+        std::fprintf(f, "%lf\n", m.mse > 0 ? m.psnr : 100.0);
         return;
     }
-    if (mse > 0)
-        std::fprintf(f, "PSNR: %lf dB\n", psnr);
-    else
-        std::fprintf(f, "PSNR: inf\n");
-    std::fprintf(f, "RMSE: %lf\n", rmse);
-    std::fprintf(f, "MSE: %lf\n", mse);
+    print_error_measures(f, m, "RMSE");
     std::fprintf(f, "dmin, dmax: %lld, %lld\n", static_cast<long long>(s.dmin),
                  static_cast<long long>(s.dmax));
 }
@@ -156,33 +101,16 @@ void print_stats(std::FILE* f, const difference_stats& s, bool psnr_only)
 
 int main(int argc, char** argv)
 {
-    set_program_name(argv[0]);
-    image_program_init(&argc, argv);
-    binary_stdio();
-    const options o = parse_command_line(argc, argv);
-
-    // Sizes are compared on the headers, before any row is read.
-    const pgm_header in_header = read_pgm_header(o.input);
-    const pgm_header orig_header = read_pgm_header(o.original);
-    if (in_header.cols != orig_header.cols || in_header.rows != orig_header.rows)
-        fail("input image %s does not match dimensions of original image %s\n", o.input_name,
-             o.original_name);
-    gray_image in = read_gray_rows(o.input, in_header);
-    gray_image orig = read_gray_rows(o.original, orig_header);
-    if (o.input != stdin)
-        std::fclose(o.input);
-    std::fclose(o.original);
-
-    const difference_stats s = measure(in, orig);
-    const bool stats_on_output = o.stats_only || o.psnr_only;
-    if (!stats_on_output) {
-        make_difference_image(in, orig, s, o.factor);
-        write_gray_image(o.out, in, in.maxval());
+    pixel_options o;
+    diff_run run = start_diff_tool(argc, argv, pixel_diff_tool,
+                                   [&o](diff_run& r, int opt, const char*) { return pixel_option(o, r, opt); });
+    read_diff_images(run);
+    const difference_stats s = measure(run.image, run.original_image);
+    if (writes_image(run)) {
+        make_difference_image(run.image, run.original_image, s, run.factor);
+        write_gray_image(run.out, run.image, run.image.maxval());
     }
-    if (stats_on_output)
-        print_stats(o.out, s, o.psnr_only);
-    else if (o.print_stats)
-        print_stats(stderr, s, false);
-    close_output(o.out, o.out_name);
-    return 0;
+    if (prints_stats(run))
+        print_stats(stats_stream(run), s, o);
+    return finish_diff_tool(run);
 }

@@ -136,19 +136,15 @@ void check_header_alpha(const wavelet_run& run, double alpha)
 
 void read_images(wavelet_run& run)
 {
-    // Both sizes are compared on the headers, before any row is read.
-    const pgm_header input = read_pgm_header(run.input);
     if (run.tool->takes_original) {
-        const pgm_header original = read_pgm_header(run.original);
-        if (input.cols != original.cols || input.rows != original.rows)
-            fail("input image %s does not match dimensions of original image %s\n",
-                 run.input_name.c_str(), run.original_name.c_str());
-        run.image = read_gray_rows(run.input, input);
-        run.original_image = read_gray_rows(run.original, original);
+        gray_image_pair pair = read_image_pair(run.input, run.input_name.c_str(), run.original,
+                                               run.original_name.c_str());
+        run.image = std::move(pair.input);
+        run.original_image = std::move(pair.original);
         std::fclose(run.original);
         run.original = nullptr;
     } else {
-        run.image = read_gray_rows(run.input, input);
+        run.image = read_gray_image(run.input);
     }
     if (run.input != stdin)
         std::fclose(run.input);

@@ -1,0 +1,67 @@
+// The run that the block-domain embedders and extractors share.
+//
+// A program describes itself in a `block_tool` record (option letters,
+// usage lines, signature magic), handles its method's own option letters,
+// and runs as named steps:
+//
+//     block_run run = start_block_tool(argc, argv, tool, own_option);
+//     ...method: header fields and payload from run.signature, checks, seed...
+//     gray_image img = read_block_image(run, check_header);  // sizes, then rows
+//     ...method: mark or read the blocks...
+//     ...write the marked image or the watermark file to run.out...
+//     return finish_block_tool(run);  // closes the output; 0
+//
+// Options are applied in command-line order: -o and -s open their file at
+// once (so an -o file is created or emptied before any input is read); the
+// operand (or standard input) is opened after them. Every refusal is one
+// message through fail() and exit status 1.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "pgm_image.h"
+#include "sigfile.h"
+
+// What distinguishes one block tool's frame from another's.
+struct block_tool {
+    const char* optstring = nullptr;     // getopt letters
+    const char* const* usage = nullptr;  // usage lines ("%s": program name), null-terminated
+    const char* magic = nullptr;         // signature magic, e.g. "KCSG"
+};
+
+struct block_run {
+    sig_source signature;   // the -s file, opened in binary mode; magic line accepted
+    std::FILE* in = stdin;  // the image
+    std::FILE* out = stdout;
+    std::string out_name = "(stdout)";
+    int verbosity = 0;      // -v
+};
+
+// The method's own letters (-l, -q, ... of KC): the handler stores the value
+// and returns true, or returns false for a letter that is not its own, which
+// prints the usage text.
+using block_option = std::function<bool(block_run& run, int opt, const char* arg)>;
+
+// Program name, Netpbm's options, binary standard streams, the options (-o,
+// -s, -v, -h, -? here; every other letter through `own_option`), the
+// operand, the required -s ("signature file not specified, use -s file
+// option") and the magic line of the signature file.
+block_run start_block_tool(int argc, char** argv, const block_tool& tool,
+                           const block_option& own_option);
+
+// Reads the image header and hands it to the method's tests (sizes,
+// capacity, and any set-up that must come before the rows), then reads the
+// rows and closes the input.
+gray_image read_block_image(block_run& run,
+                            const std::function<void(const pgm_header&)>& check_header);
+
+// Refuses an image whose width, then height, is not a multiple of `side`:
+// "image width %d not a multiple of %d", "image height %d not a multiple of
+// %d".
+void check_block_grid(const pgm_header& h, int side);
+
+// Closes the output (a failed write ends the run with status 1) and the
+// signature file; returns 0, the status that main returns.
+int finish_block_tool(block_run& run);

@@ -1,0 +1,97 @@
+// The run that the difference tools share: an input image against its
+// original, a difference image on the output, and the error measures of the
+// differences.
+//
+// A tool describes itself in a `diff_tool` record (option letters, usage
+// lines, the range and start of -m) and runs as named steps:
+//
+//     diff_run run = start_diff_tool(argc, argv, tool, own_option);
+//     read_diff_images(run);             // both headers, sizes, rows in turn
+//     ...tool: measure the differences, build the difference image...
+//     if (writes_image(run)) write_gray_image(run.out, ...);
+//     if (prints_stats(run)) ...print_error_measures(stats_stream(run), ...)...
+//     return finish_diff_tool(run);      // closes the output; 0
+//
+// Options are applied in command-line order: -i and -o open their file at
+// once (so an -o file is created or emptied before any input is read); the
+// operand (or standard input, "(stdin)") is opened after them. Every refusal
+// is one message through fail() and exit status 1.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "pgm_image.h"
+
+// What distinguishes one difference tool's frame from another's.
+struct diff_tool {
+    const char* optstring = nullptr;         // getopt letters
+    std::span<const char* const> usage;      // usage lines ("%s": program name)
+    int min_factor = 1;      // -m below this: "multiplication factor %d out of range"
+    int default_factor = 0;  // -m when not given (0: automatic scaling)
+};
+
+struct diff_run;
+
+// The letters that the frame does not handle (-C of pixel_diff, ...): the
+// tool's handler stores the value (in its own record or in the run) and
+// returns true, or returns false for a letter that is not its own, which
+// prints the usage text.
+using diff_option = std::function<bool(diff_run& run, int opt, const char* arg)>;
+
+struct diff_run {
+    const diff_tool* tool = nullptr;
+    std::FILE* input = stdin;
+    std::string input_name = "(stdin)";
+    std::FILE* original = nullptr;  // -i, required
+    std::string original_name;
+    std::FILE* out = stdout;        // -o
+    std::string out_name = "(stdout)";
+    int factor = 0;                 // -m
+    bool print_stats = false;       // -p: the error measures on standard error
+    bool stats_only = false;        // -P: the error measures on the output, no image
+    gray_image image;               // the input (read_diff_images)
+    gray_image original_image;
+};
+
+// Program name, Netpbm's options, binary standard streams, the options (-i,
+// -m, -o, -p, -P, -h, -? here; every other letter through `own_option`), the
+// operand, and the required original ("original image file not specified,
+// use -i file option").
+diff_run start_diff_tool(int argc, char** argv, const diff_tool& tool,
+                         const diff_option& own_option = {});
+
+// Prints the usage text of the tool on standard error and exits 0.
+[[noreturn]] void diff_usage(const diff_tool& tool);
+
+// Reads the input and the original (read_image_pair: sizes compared on the
+// headers, rows read in turn) and closes both streams.
+void read_diff_images(diff_run& run);
+
+// -P writes the error measures in place of the difference image.
+inline bool writes_image(const diff_run& run) { return !run.stats_only; }
+// -p or -P (or a tool letter that sets one of them) asks for the measures.
+inline bool prints_stats(const diff_run& run) { return run.print_stats || run.stats_only; }
+// Where the measures go: the output with -P, standard error otherwise.
+std::FILE* stats_stream(const diff_run& run);
+
+// The error measures of `samples` differences whose squares sum to sum_sq,
+// with the peak 255 whatever the images' maxval: mse = sum_sq / samples,
+// rms = sqrt(mse), psnr = 20 log10(255 / rms) (0 where mse is 0, where it
+// is printed as "inf").
+struct error_measures {
+    double mse = 0;
+    double rms = 0;
+    double psnr = 0;
+};
+error_measures measure_errors(double sum_sq, double samples);
+
+// "PSNR: %lf dB" (or "PSNR: inf" when mse is 0), "<rms_name>: %lf" and
+// "MSE: %lf", one line each; rms_name is "RMS", or "RMSE" in pixel_diff.
+void print_error_measures(std::FILE* f, const error_measures& m, const char* rms_name = "RMS");
+
+// Closes the output (a failed write ends the run with status 1); returns 0,
+// the status that main returns.
+int finish_diff_tool(diff_run& run);
