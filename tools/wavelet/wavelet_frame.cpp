@@ -162,6 +162,16 @@ int check_level(const wavelet_run& run, int level)
     return max;
 }
 
+void check_dyadic_size(const wavelet_run& run, int levels)
+{
+    const int cols = run.image.cols();
+    const int rows = run.image.rows();
+    const int step = 1 << levels;
+    if (cols % step != 0 || rows % step != 0)
+        fail("image size %d x %d is not a multiple of %d, needed for %d levels\n", cols, rows,
+             step, levels);
+}
+
 void setup_transform(const wavelet_run& run, const wavelet_setting& setting)
 {
     const std::string file = locate_filter_file(setting.filter_file);

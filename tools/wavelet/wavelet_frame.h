@@ -96,6 +96,12 @@ void read_images(wavelet_run& run);
 // level > dyadic_depth(cols, rows) - 1. Returns that maximum.
 int check_level(const wavelet_run& run, int level);
 
+// Refuses an image whose width or height is not a multiple of 2^levels
+// ("image size %d x %d is not a multiple of %d, needed for %d levels"): the
+// embedders that rebuild the image need every level to halve exactly, or the
+// reconstruction does not give back the unchanged coefficients. levels 0 to 30.
+void check_dyadic_size(const wavelet_run& run, int levels);
+
 // init_dwt with the image size and the setting, its level as the number of
 // levels (a method that decomposes deeper or less deep passes a copy with its
 // own level). The filter definition file is located first
