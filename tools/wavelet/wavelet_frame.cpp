@@ -1,6 +1,7 @@
 // The shared run of the wavelet-domain tools (see wavelet_frame.h).
 #include "wavelet_frame.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -166,9 +167,10 @@ void check_dyadic_size(const wavelet_run& run, int levels)
 {
     const int cols = run.image.cols();
     const int rows = run.image.rows();
-    const int step = 1 << levels;
+    // 64-bit step: a level count from a file may exceed what an int shifts
+    const long long step = 1LL << std::clamp(levels, 0, 62);
     if (cols % step != 0 || rows % step != 0)
-        fail("image size %d x %d is not a multiple of %d, needed for %d levels\n", cols, rows,
+        fail("image size %d x %d is not a multiple of %lld, needed for %d levels\n", cols, rows,
              step, levels);
 }
 

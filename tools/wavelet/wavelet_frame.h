@@ -99,7 +99,7 @@ int check_level(const wavelet_run& run, int level);
 // Refuses an image whose width or height is not a multiple of 2^levels
 // ("image size %d x %d is not a multiple of %d, needed for %d levels"): the
 // embedders that rebuild the image need every level to halve exactly, or the
-// reconstruction does not give back the unchanged coefficients. levels 0 to 30.
+// reconstruction does not give back the unchanged coefficients.
 void check_dyadic_size(const wavelet_run& run, int levels);
 
 // init_dwt with the image size and the setting, its level as the number of
