@@ -45,9 +45,10 @@ struct br_work {
     std::vector<double> slope;
 };
 
-// Allocates the work storage and fills the category matrices. A side whose
-// N exceeds an int or whose storage cannot be had ends the run with
-// "unable to allocate memory". b must be 1 or more.
+// Allocates the work storage and fills the category matrices; call it once
+// the capacity test has bounded b by the image. A side whose N exceeds an
+// int or whose storage cannot be had ends the run with "unable to allocate
+// memory".
 br_work make_br_work(int b, int p, int P);
 
 // The classification of one block.
@@ -59,11 +60,12 @@ struct br_class {
     int blocktype = 0;  // 1 single step, 2 spread step, 3 noise
 };
 
-// Steps 1 and 2: copies the block at block position (x, y), pixel origin
+// First half of the classification: copies the block at block position (x, y), pixel origin
 // (b*x, b*y), into w.sorted and sorts its N values ascending.
 void copy_and_sort_block(br_work& w, const gray* const* rows, int x, int y);
 
-// Steps 3 to 7 on the sorted copy: slopes, Smax and alpha, block type and
+// Second half, on the sorted copy (the embedder dumps the copy between the
+// two halves): slopes, Smax and alpha, block type and
 // transition bounds (at verbosity 2 or more "blocktype: %d" and the Smax
 // line on standard error), then the zone of every pixel from its sample in
 // the image rows.
@@ -128,9 +130,9 @@ gray shifted_sample(gray v, int delta);
 // shifted, clipped sample; zone 0 keeps its samples.
 void shift_block(const br_work& w, gray** rows, int x, int y, const br_shifts& d);
 
-// Marks one classified block with bit (steps 8.1 to 8.5 of a bit-taking
-// block): the verbosity-3 lines of the means, targets and shifts, then the
-// shifts.
+// Marks one classified block that takes a bit: at verbosity 3 or more the
+// lines of the means, the targets of the usable zones and "var" with the
+// four shifts, then the shifts (with no usable zone only the clipping acts).
 void mark_block(const br_work& w, gray** rows, int x, int y, const zone_stats& s, int bit,
                 double q, int verbosity);
 
