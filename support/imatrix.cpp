@@ -15,6 +15,13 @@ void get_block(imatrix& dest, const imatrix& src, int x, int y, int w, int h)
             dest[j][i] = src[y + j][x + i];
 }
 
+void get_block(imatrix& dest, const unsigned int* const* rows, int x, int y, int w, int h)
+{
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            dest[j][i] = static_cast<int>(rows[y + j][x + i]);
+}
+
 void put_block(imatrix& dest, const imatrix& block, int x, int y, int w, int h)
 {
     for (int j = 0; j < h; ++j)

@@ -17,6 +17,10 @@ void free_imatrix(imatrix& m);
 // dest[j][i] := src[y + j][x + i] for 0 <= i < w, 0 <= j < h. The caller
 // keeps the block inside both matrices.
 void get_block(imatrix& dest, const imatrix& src, int x, int y, int w, int h);
+// The same from image rows of unsigned samples (Netpbm's gray rows); the
+// samples are taken as ints and must not exceed INT_MAX (a PGM maxval is at
+// most 65535).
+void get_block(imatrix& dest, const unsigned int* const* rows, int x, int y, int w, int h);
 // dest[y + j][x + i] := block[j][i] for 0 <= i < w, 0 <= j < h.
 void put_block(imatrix& dest, const imatrix& block, int x, int y, int w, int h);
 

@@ -81,6 +81,26 @@ TEST(Imatrix, GetBlockCopiesTheWindow)
     EXPECT_EQ(dst[2][1], 35);
 }
 
+TEST(Imatrix, GetBlockFromUnsignedRows)
+{
+    // Five rows of six samples, sample (r, c) = 1000 r + c, one of 65535.
+    unsigned int samples[5][6];
+    const unsigned int* rows[5];
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 6; ++c)
+            samples[r][c] = 1000u * static_cast<unsigned>(r) + static_cast<unsigned>(c);
+        rows[r] = samples[r];
+    }
+    samples[3][5] = 65535;
+    imatrix dst = alloc_imatrix(2, 3);
+    get_block(dst, rows, 4, 1, 2, 3);
+    EXPECT_EQ(dst[0][0], 1004);
+    EXPECT_EQ(dst[0][1], 1005);
+    EXPECT_EQ(dst[1][0], 2004);
+    EXPECT_EQ(dst[2][0], 3004);
+    EXPECT_EQ(dst[2][1], 65535);
+}
+
 TEST(Imatrix, PutBlockWritesOnlyTheWindow)
 {
     imatrix dst = alloc_imatrix(6, 5);
