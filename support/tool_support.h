@@ -7,3 +7,4 @@
 #include "imatrix.h"
 #include "pos_set.h"
 #include "rng.h"
+#include "startup.h"
