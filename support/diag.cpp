@@ -35,7 +35,15 @@ void warn(const char* fmt, ...)
     va_end(ap);
 }
 
-void usage_exit(std::span<const char* const> lines)
+usage_text null_terminated_usage(const char* const* lines)
+{
+    std::size_t count = 0;
+    while (lines && lines[count])
+        ++count;
+    return {lines, count};
+}
+
+void usage_exit(usage_text lines)
 {
     for (const char* line : lines) {
         if (!line)
@@ -45,12 +53,7 @@ void usage_exit(std::span<const char* const> lines)
     std::exit(0);
 }
 
-void usage_exit_list(const char* const* lines)
-{
-    while (lines && *lines)
-        std::fprintf(stderr, *lines++, prog);
-    std::exit(0);
-}
+void usage_exit_list(const char* const* lines) { usage_exit(null_terminated_usage(lines)); }
 
 int verbosity_arg(const char* arg)
 {

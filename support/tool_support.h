@@ -8,3 +8,4 @@
 #include "pos_set.h"
 #include "rng.h"
 #include "sort.h"
+#include "startup.h"

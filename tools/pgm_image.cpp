@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "diag.h"
+#include "startup.h"
 
 gray_image::gray_image(int cols, int rows, gray maxval)
     : data_(pgm_allocarray(cols, rows)), cols_(cols), rows_(rows), maxval_(maxval)
@@ -120,19 +121,12 @@ void write_gray_image(std::FILE* out, const gray_image& img, gray maxval)
 
 std::FILE* open_image_file(const char* name, const char* what, bool for_writing)
 {
-    check_file_name(name);
-    std::FILE* f = std::fopen(name, for_writing ? "wb" : "rb");
-    if (!f)
-        fail("unable to open %s file %s\n", what, name);
-    return f;
+    return open_named(name, what, for_writing ? "wb" : "rb");
 }
 
 void reopen_option_file(std::FILE*& f, const char* name, const char* mode, const char* what)
 {
-    check_file_name(name);
-    std::FILE* next = std::fopen(name, mode);
-    if (!next)
-        fail("unable to open %s file %s\n", what, name);
+    std::FILE* next = open_named(name, what, mode);
     if (f && f != stdin && f != stdout)
         std::fclose(f);
     f = next;

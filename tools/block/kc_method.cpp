@@ -147,7 +147,5 @@ int kc_read_pair(double a, double d) { return std::fabs(d) < std::fabs(a) ? 1 : 
 
 void write_kc_watermark(std::FILE* out, int n, const bit_buffer& bits)
 {
-    std::fprintf(out, "KCWM\n%d\n", n);
-    std::fwrite(bits.data(), 1, static_cast<std::size_t>(packed_bytes(n)), out);
-    std::fputc('\n', out);
+    write_bit_watermark(out, "KCWM", n, bits);
 }

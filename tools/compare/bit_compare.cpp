@@ -47,9 +47,7 @@ int run_bit_comparator(int argc, char** argv, const bit_method& method)
     read_packed_bits(run.signature, n, bits2());
     run.signature.close();
 
-    expect_magic(run.watermark, method.watermark_magic);
-    const int m = read_count(run.watermark);
-    read_packed_bits(run.watermark, m, bits3());
+    const int m = read_bit_watermark(run.watermark, method.watermark_magic, bits3());
     if (n == 0 && m > 0)
         run.signature.refuse();  // no signature bit to compare with
 

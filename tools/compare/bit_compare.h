@@ -17,7 +17,7 @@ struct bit_method {
     const char* signature_magic;  // "KCSG", ...
     const char* watermark_magic;  // "KCWM", ...
     // Reads and drops the signature header fields after the bit count, the
-    // seed line included.
+    // seed line included: skip_fields of the format's record.
     void (*skip_header)(sig_source& signature);
 };
 

@@ -2,53 +2,46 @@
 #include "compare_frame.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <unistd.h>
 
 #include "binary_stdio.h"
 #include "diag.h"
-
-const char* const value_comparator_usage[] = {
-    "usage: %s [-h] [-C] [-o file] [-v n] -s file file\n\n",
-    "\t-C\t\toutput correlation only\n",
-    "\t-h\t\tprint usage\n",
-    "\t-o file\t\toutput file\n",
-    "\t-v n\t\tverbosity level\n",
-    "\t-s file\t\toriginal signature file\n",
-    nullptr,
-};
-
-const char* const bit_comparator_usage[] = {
-    "usage: %s [-h] [-C] [-o file] [-v n] -s file file\n\n",
-    "\t-C\t\toutput correlation only\n",
-    "\t-h\t\tprint usage\n",
-    "\t-o file\t\toutput file\n",
-    "\t-s file\t\toriginal signature file\n",
-    "\t-v n\t\tverbosity level\n",
-    nullptr,
-};
+#include "startup.h"
 
 namespace {
 
+const char* const value_comparator_lines[] = {
+    "usage: %s [-h] [-C] [-o file] [-v n] -s file file\n\n",
+    "\t-C\t\toutput correlation only\n",
+    "\t-h\t\tprint usage\n",
+    "\t-o file\t\toutput file\n",
+    "\t-v n\t\tverbosity level\n",
+    "\t-s file\t\toriginal signature file\n",
+};
+
+const char* const bit_comparator_lines[] = {
+    "usage: %s [-h] [-C] [-o file] [-v n] -s file file\n\n",
+    "\t-C\t\toutput correlation only\n",
+    "\t-h\t\tprint usage\n",
+    "\t-o file\t\toutput file\n",
+    "\t-s file\t\toriginal signature file\n",
+    "\t-v n\t\tverbosity level\n",
+};
+
 void open_output(compare_run& run, const char* name)
 {
-    check_file_name(name);
     if (run.out != stdout)
         std::fclose(run.out);  // a repeated -o: the last file named wins
-    run.out = std::fopen(name, "w");
-    if (!run.out)
-        fail("unable to open output file %s\n", name);
+    run.out = open_named(name, "output", "w");
     run.out_name = name;
 }
 
+// The operand, or standard input when there is none.
 void open_watermark(compare_run& run, const comparator& c, const char* name)
 {
-    if (name && name[0] != '-') {
-        check_file_name(name);
-        std::FILE* f = std::fopen(name, c.mode == sig_mode::binary ? "rb" : "r");
-        if (!f)
-            fail("unable to open input file %s\n", name);
+    if (name) {
+        std::FILE* f = open_named(name, "input", c.mode == sig_mode::binary ? "rb" : "r");
         run.watermark = adopt_stream(f, name);
     } else {
         run.watermark = adopt_stream(stdin, "(stdin)");
@@ -58,10 +51,10 @@ void open_watermark(compare_run& run, const comparator& c, const char* name)
 
 }  // namespace
 
-void comparator_usage(const comparator& c)
-{
-    usage_exit_list(c.usage);
-}
+constinit const usage_text value_comparator_usage = value_comparator_lines;
+constinit const usage_text bit_comparator_usage = bit_comparator_lines;
+
+void comparator_usage(const comparator& c) { usage_exit(c.usage); }
 
 compare_run start_comparator(int argc, char** argv, const comparator& c)
 {
@@ -91,9 +84,7 @@ compare_run start_comparator(int argc, char** argv, const comparator& c)
             comparator_usage(c);
         }
     }
-    if (argc - optind > 1)
-        comparator_usage(c);
-    open_watermark(run, c, optind < argc ? argv[optind] : nullptr);
+    open_watermark(run, c, single_operand(argc, argv, c.usage));
     if (c.uses_signature && !run.signature)
         fail("original signature file not specified, use -s file option\n");
     return run;
@@ -106,27 +97,6 @@ int finish_comparator(compare_run& run)
     run.signature.close();
     run.watermark.close();
     return 0;
-}
-
-int read_count(sig_source& src)
-{
-    std::string line;
-    if (!read_line(src.file, line))
-        src.refuse();
-    const char* p = line.c_str();
-    char* end = nullptr;
-    const long v = std::strtol(p, &end, 10);
-    if (end == p || v < 0 || v > std::numeric_limits<int>::max())
-        src.refuse();
-    return static_cast<int>(v);
-}
-
-double read_value(sig_source& src)
-{
-    double v = 0;
-    if (std::fscanf(src.file, "%lf", &v) != 1)
-        src.refuse();
-    return v;
 }
 
 double quotient(double num, double den)

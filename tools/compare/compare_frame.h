@@ -15,7 +15,7 @@
 //         compare_run run = start_comparator(argc, argv, ki_comparator);
 //         expect_magic(run.signature, "KISG");
 //         expect_magic(run.watermark, "KIWM");
-//         ...read counts and values (read_count, read_value)...
+//         ...read counts and values (read_count, read_value in sigfile.h)...
 //         std::fprintf(run.out, "%s\n", statistic_text(c).c_str());
 //         return finish_comparator(run);  // closes the output; 0
 //     }
@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <string>
 
+#include "diag.h"
 #include "sigfile.h"
 
 // What distinguishes one comparator's frame from another's.
@@ -36,8 +37,8 @@ struct comparator {
     // getopt letters: "h?Co:s:v:" for most; the order does not matter.
     const char* optstring = "h?Co:s:v:";
     // Usage lines in order, each printed with the program name for a "%s"
-    // it may hold; ends with a null pointer.
-    const char* const* usage = nullptr;
+    // it may hold.
+    usage_text usage;
     // binary: the files carry packed bytes (standard input switched to
     // binary mode, the -s file opened in binary mode).
     sig_mode mode = sig_mode::text;
@@ -50,9 +51,9 @@ struct comparator {
 };
 
 // Usage lines of ki_compare, xa_compare and zh_compare (-v before -s).
-extern const char* const value_comparator_usage[];
+extern const usage_text value_comparator_usage;
 // Usage lines of kc_compare, br_compare and xe_compare (-s before -v).
-extern const char* const bit_comparator_usage[];
+extern const usage_text bit_comparator_usage;
 
 // The files and settings of one comparator run.
 struct compare_run {
@@ -75,14 +76,6 @@ int finish_comparator(compare_run& run);
 
 // Prints the usage text of c on standard error and exits 0.
 [[noreturn]] void comparator_usage(const comparator& c);
-
-// Reads a count line ("%d"); a missing line, a line without a number or a
-// count below 0 refuses the file with its invalid-file message.
-int read_count(sig_source& src);
-
-// Reads one real value ("%lf"); a file that ends first, or a value that is
-// not a number, refuses the file.
-double read_value(sig_source& src);
 
 // num / den, or NaN when den is 0 (0/0 and x/0 are undefined statistics).
 double quotient(double num, double den);

@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::vector<const char*> usage = {
+const char* const usage[] = {
     "usage: %s [-b n] [-k] [-n n] [-o file] [-pP n] [-q n] [-s file] [-S n] [-tT n] file\n\n",
     "\t-b n\t\tblock size (default 8)\n",
     usage_h,
@@ -47,18 +47,15 @@ int main(int argc, char** argv)
     set_program_name(argv[0]);
     br_params p{.n = 0, .skip = 0, .pattern1 = 1, .pattern2 = 2, .strength = 7.0,
                 .noise_threshold = 10.0, .slope_threshold = 5.0, .block_size = 8, .seed = 0};
-    bit_run run(0);
+    bit_run run(p.n);
     const char* input = parse_bit_command_line(
         argc, argv, "b:h?n:o:p:P:q:s:S:t:T:k", usage, run,
         [&](int c, const char* arg) { return br_option(c, arg, p); });
     if (p.block_size % 2 != 0 || p.block_size <= 2)
         fail("block size has to be even and greater than 2\n");
     open_input(run, input);
-    take_over(run.takeover, "BRSG",
-              {int_field(run.n), int_field(p.skip), int_field(p.pattern1), int_field(p.pattern2),
-               real_field(p.strength), real_field(p.noise_threshold),
-               real_field(p.slope_threshold), int_field(p.block_size)});
-    check_taken_count(run.n);
+    take_over(run.takeover, "BRSG", p);
+    check_taken_count(p.n);
     p.seed = first_draw_seed(run.seed);
     read_and_write_bits(run, p, write_br_signature);
     return 0;

@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::vector<const char*> usage = {
+const char* const usage[] = {
     "usage: %s [-a n] [-d n] [-m n] [-n n] [-o file] [-s file] [-S n]\n\n",
     "\t-a n\t\talpha factor (default 0.3)\n",
     usage_d, usage_h, usage_m,
@@ -17,8 +17,8 @@ const std::vector<const char*> usage = {
 int main(int argc, char** argv)
 {
     set_program_name(argv[0]);
-    cx_params p{.n = 0, .alpha = 0.3, .mean = 0.0, .deviation = 0.0, .values = {}};
-    gauss_run run(100);
+    cx_params p{.n = 100, .alpha = 0.3, .mean = 0.0, .deviation = 1.0, .values = {}};
+    gauss_run run(p.n, p.mean, p.deviation);
     parse_gauss_command_line(argc, argv, "a:d:h?m:n:o:s:S:", usage, run,
                              [&](int c, const char* arg) {
                                  if (c != 'a')
@@ -27,11 +27,7 @@ int main(int argc, char** argv)
                                  return true;
                              });
     // The take-over precedes the draw: a mean from the old file shapes the values.
-    take_over(run.takeover, "CXSG",
-              {int_field(run.n), real_field(p.alpha), real_field(run.mean),
-               real_field(run.deviation)});
-    p.mean = run.mean;
-    p.deviation = run.deviation;
+    take_over(run.takeover, "CXSG", p);
     draw_and_write(run, p, write_cx_signature);
     return 0;
 }

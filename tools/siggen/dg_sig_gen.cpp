@@ -4,7 +4,7 @@
 
 namespace {
 
-const std::vector<const char*> usage = {
+const char* const usage[] = {
     "usage: %s [-a n] [-e n] [-f n] [-F file] [-l n] [-n n] [-o file] [-s file] [-S n] "
     "[-t n] [-T n]\n\n",
     "\t-a n\t\talpha factor (default 0.2)\n",
@@ -33,16 +33,13 @@ bool dg_option(int opt, const char* arg, dg_params& p)
 int main(int argc, char** argv)
 {
     set_program_name(argv[0]);
-    dg_params p{.n = 0, .levels = 3, .alpha = 0.2, .cast_threshold = 40.0,
+    dg_params p{.n = 1000, .levels = 3, .alpha = 0.2, .cast_threshold = 40.0,
                 .detect_threshold = 50.0, .method = 2, .filter = 1,
                 .filter_file = "filter.dat", .values = {}};
-    gauss_run run(1000);
+    gauss_run run(p.n);
     parse_gauss_command_line(argc, argv, "a:b:d:e:f:F:h?l:m:n:o:s:S:t:T:", usage, run,
                              [&](int c, const char* arg) { return dg_option(c, arg, p); });
-    take_over(run.takeover, "DGSG",
-              {int_field(run.n), int_field(p.levels), real_field(p.alpha),
-               real_field(p.cast_threshold), real_field(p.detect_threshold),
-               method_field(p.method), int_field(p.filter), name_field(p.filter_file)});
+    take_over(run.takeover, "DGSG", p);
     draw_and_write(run, p, write_dg_signature);
     return 0;
 }

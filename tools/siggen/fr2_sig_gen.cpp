@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::vector<const char*> usage = {
+const char* const usage[] = {
     "usage: %s [-a n] [-g n] [-o file] [-s n] file\n\n",
     "\t-a n\t\talpha factor (default 0.25)\n",
     "\t-g n\t\tgamma factor (default 1.0)\n",
@@ -29,15 +29,16 @@ bool fr2_option(int opt, const char* arg, fr2_params& p)
 int main(int argc, char** argv)
 {
     set_program_name(argv[0]);
-    fr2_params p{.n = 0, .alpha = 0.25, .gamma = 1.0, .seed = 0};
-    bit_run run(100);
+    fr2_params p{.n = 100, .alpha = 0.25, .gamma = 1.0, .seed = 0};
+    bit_run run(p.n);
     const char* input = parse_bit_command_line(
         argc, argv, "a:g:h?n:o:s:S:", usage, run,
         [&](int c, const char* arg) { return fr2_option(c, arg, p); });
     open_input(run, input);
     p.seed = chosen_seed(run.seed);
     rng_seed(p.seed);
-    take_over(run.takeover, "FR2SG", {});
+    takeover_magic(run.takeover, "FR2SG");
+    run.takeover.close();
     read_and_write_bits(run, p, write_fr2_signature);
     return 0;
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::vector<const char*> usage = {
+const char* const usage[] = {
     "usage: %s [-l n] [-n n] [-o file] [-q n] [-s file] [-S n] file\n\n",
     usage_h,
     "\t-l n\t\tsignature strength factor (default 5.0)\n",
@@ -28,15 +28,14 @@ int main(int argc, char** argv)
 {
     set_program_name(argv[0]);
     kc_params p{.n = 0, .strength = 5.0, .quality = 90, .seed = 0};
-    bit_run run(0);
+    bit_run run(p.n);
     const char* input = parse_bit_command_line(
         argc, argv, "h?l:n:o:q:s:S:", usage, run,
         [&](int c, const char* arg) { return kc_option(c, arg, p); });
     open_input(run, input);
     p.seed = first_draw_seed(run.seed);
-    take_over(run.takeover, "KCSG",
-              {int_field(run.n), real_field(p.strength), int_field(p.quality)});
-    check_taken_count(run.n);
+    take_over(run.takeover, "KCSG", p);
+    check_taken_count(p.n);
     read_and_write_bits(run, p, write_kc_signature);
     return 0;
 }

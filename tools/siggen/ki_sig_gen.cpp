@@ -4,7 +4,7 @@
 
 namespace {
 
-const std::vector<const char*> usage = {
+const char* const usage[] = {
     "usage: %s [-a n] [-A n] [-d n] [-e n] [-f n] [-F file] [-l n] [-m n] [-n n] [-o file] "
     "[-s file] [-S n]\n\n",
     "\t-a n\t\talpha factor for detail subbands (default 0.1)\n",
@@ -28,15 +28,12 @@ bool ki_option(int opt, const char* arg, ki_params& p)
 int main(int argc, char** argv)
 {
     set_program_name(argv[0]);
-    ki_params p{.n = 0, .alpha = 0.1, .alpha_approx = 0.02, .level = 4, .method = 2,
+    ki_params p{.n = 1000, .alpha = 0.1, .alpha_approx = 0.02, .level = 4, .method = 2,
                 .filter = 1, .filter_file = "filter.dat", .values = {}};
-    gauss_run run(1000);
+    gauss_run run(p.n);
     parse_gauss_command_line(argc, argv, "a:A:l:d:e:f:F:h?m:n:o:s:S:", usage, run,
                              [&](int c, const char* arg) { return ki_option(c, arg, p); });
-    take_over(run.takeover, "KISG",
-              {int_field(run.n), real_field(p.alpha), real_field(p.alpha_approx),
-               int_field(p.level), method_field(p.method), int_field(p.filter),
-               name_field(p.filter_file)});
+    take_over(run.takeover, "KISG", p);
     draw_and_write(run, p, write_ki_signature);
     return 0;
 }

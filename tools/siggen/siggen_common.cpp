@@ -7,6 +7,7 @@
 #include "binary_stdio.h"
 #include "diag.h"
 #include "rng.h"
+#include "startup.h"
 
 // ---- conversions and option tests -------------------------------------------
 
@@ -65,19 +66,14 @@ std::string file_name_arg(const char* arg)
     return arg;
 }
 
-void print_usage(const std::vector<const char*>& lines) { usage_exit(lines); }
-
 // ---- the run's files and seed -----------------------------------------------
 
 void output_file::open(const char* arg, const char* mode)
 {
-    check_file_name(arg);
     if (file != stdout)
-        std::fclose(file);
+        std::fclose(file);  // a repeated -o: the last file named wins
+    file = open_named(arg, "output", mode);
     name = arg;
-    file = std::fopen(arg, mode);
-    if (!file)
-        fail("unable to open output file %s\n", arg);
 }
 
 void output_file::finish()
@@ -127,20 +123,19 @@ bool gauss_option(int opt, const char* arg, gauss_run& run)
     }
 }
 
-void refuse_operands(int argc, const std::vector<const char*>& usage)
+void refuse_operands(int argc, usage_text usage)
 {
     if (optind < argc)
-        print_usage(usage);
+        usage_exit(usage);
 }
 
-void parse_gauss_command_line(int argc, char** argv, const char* optstring,
-                              const std::vector<const char*>& usage, gauss_run& run,
-                              const option_handler& own)
+void parse_gauss_command_line(int argc, char** argv, const char* optstring, usage_text usage,
+                              gauss_run& run, const option_handler& own)
 {
     int c;
     while ((c = getopt(argc, argv, optstring)) != -1)
         if (!own(c, optarg) && !gauss_option(c, optarg, run))
-            print_usage(usage);
+            usage_exit(usage);
     refuse_operands(argc, usage);
 }
 
@@ -157,7 +152,7 @@ bool xa_option(int opt, const char* arg, xa_params& p)
 
 }  // namespace
 
-std::vector<const char*> xa_usage(const char* level_line, const char* mean_line)
+std::array<const char*, 13> xa_usage(const char* level_line, const char* mean_line)
 {
     return {"usage: %s [-a n] [-d n] [-e n] [-f n] [-F file] [-l n] [-m n] [-n n] [-o file] "
             "[-s file] [-S n]\n\n",
@@ -166,26 +161,22 @@ std::vector<const char*> xa_usage(const char* level_line, const char* mean_line)
             usage_n, usage_o, usage_s, usage_S};
 }
 
-void run_xa_generator(int argc, char** argv, const char* optstring,
-                      const std::vector<const char*>& usage, const char* magic, xa_params p,
-                      void (*writer)(std::FILE*, const xa_params&))
+void run_xa_generator(int argc, char** argv, const char* optstring, usage_text usage,
+                      const char* magic, xa_params p, void (*writer)(std::FILE*, const xa_params&))
 {
-    gauss_run run(1000);
+    gauss_run run(p.n);
     parse_gauss_command_line(argc, argv, optstring, usage, run,
                              [&](int c, const char* arg) { return xa_option(c, arg, p); });
-    take_over(run.takeover, magic,
-              {int_field(run.n), real_field(p.alpha), int_field(p.level), method_field(p.method),
-               int_field(p.filter), name_field(p.filter_file)});
+    take_over(run.takeover, magic, p);
     draw_and_write(run, p, writer);
 }
 
-void take_over(sig_source& src, const char* magic, std::initializer_list<sig_field> fields)
+bool takeover_magic(sig_source& src, const char* magic)
 {
     if (!src)
-        return;
+        return false;
     expect_magic(src, magic);
-    read_header(src, fields);
-    src.close();
+    return true;
 }
 
 std::vector<double> draw_values(const gauss_run& run)
@@ -208,34 +199,21 @@ bool bit_option(int opt, const char* arg, bit_run& run)
 }
 
 const char* parse_bit_command_line(int argc, char** argv, const char* optstring,
-                                   const std::vector<const char*>& usage, bit_run& run,
-                                   const option_handler& own)
+                                   usage_text usage, bit_run& run, const option_handler& own)
 {
     binary_stdio();
     int c;
     while ((c = getopt(argc, argv, optstring)) != -1)
         if (!own(c, optarg) && !bit_option(c, optarg, run))
-            print_usage(usage);
-    return input_operand(argc, argv, usage);
-}
-
-const char* input_operand(int argc, char** argv, const std::vector<const char*>& usage)
-{
-    if (argc - optind > 1)
-        print_usage(usage);
-    if (optind < argc && argv[optind][0] != '-')
-        return argv[optind];
-    return nullptr;
+            usage_exit(usage);
+    return single_operand(argc, argv, usage);
 }
 
 void open_input(bit_run& run, const char* operand)
 {
     if (!operand)
         return;
-    check_file_name(operand);
-    run.in = std::fopen(operand, "rb");
-    if (!run.in)
-        fail("unable to open input file %s\n", operand);
+    run.in = open_named(operand, "input", "rb");
     run.in_name = operand;
 }
 

@@ -4,12 +4,14 @@
 // from raw bytes or one text line.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "bits.h"
+#include "diag.h"
 #include "sigfile.h"
 
 // ---- conversions and option tests -------------------------------------------
@@ -28,10 +30,6 @@ int int_in_range(const char* arg, int lo, int hi, const char* what);
 int filtering_method(const char* arg);
 // A file name from an option; over 255 characters ends the run.
 std::string file_name_arg(const char* arg);
-
-// Prints the usage text (its first line takes the program name) on standard
-// error and ends the run with status 0.
-[[noreturn]] void print_usage(const std::vector<const char*>& lines);
 
 // ---- the run's files and seed -----------------------------------------------
 
@@ -63,27 +61,38 @@ int chosen_seed(int seed);
 // written before u2's, and an odd n drops the second value of the last pair.
 std::vector<double> gaussian_values(int n, double mean, double deviation, int (*draw)());
 
-// Settings of the Gaussian generators beyond siggen_run.
+// Settings of the Gaussian generators beyond siggen_run. The watermark
+// length is the record's n; the mean and deviation of the draw are the
+// run's own, or the record's where the format records them (CX).
 struct gauss_run : siggen_run {
-    int n;
-    double mean = 0.0;
-    double deviation = 1.0;
-    explicit gauss_run(int default_n) : n(default_n) {}
+    int& n;             // -n
+    double& mean;       // -m
+    double& deviation;  // -d
+    explicit gauss_run(int& record_n) : n(record_n), mean(own_mean_), deviation(own_deviation_) {}
+    gauss_run(int& record_n, double& record_mean, double& record_deviation)
+        : n(record_n), mean(record_mean), deviation(record_deviation)
+    {
+    }
+    gauss_run(const gauss_run&) = delete;
+    gauss_run& operator=(const gauss_run&) = delete;
+
+private:
+    double own_mean_ = 0.0;
+    double own_deviation_ = 1.0;
 };
 
 // Handles the options the Gaussian generators share (-d, -m, -n, -o, -s,
 // -S); false for any other option.
 bool gauss_option(int opt, const char* arg, gauss_run& run);
 // Any operand left after the options: usage text, status 0.
-void refuse_operands(int argc, const std::vector<const char*>& usage);
+void refuse_operands(int argc, usage_text usage);
 
 // A program's own options: true when it took the option.
 using option_handler = std::function<bool(int opt, const char* arg)>;
 // Parses the command line with getopt: the program's own options first, then
 // the shared ones; anything else, and any operand, gives the usage text.
-void parse_gauss_command_line(int argc, char** argv, const char* optstring,
-                              const std::vector<const char*>& usage, gauss_run& run,
-                              const option_handler& own);
+void parse_gauss_command_line(int argc, char** argv, const char* optstring, usage_text usage,
+                              gauss_run& run, const option_handler& own);
 
 // -e, -f and -F of the wavelet methods' records.
 template <class Params>
@@ -100,14 +109,24 @@ bool filter_option(int opt, const char* arg, Params& p)
 // The XA and ZH generators share their fields (options -a, -l and the
 // filter options; take-over of n, alpha, level, method, filter and file)
 // and their usage text but for its level and mean lines.
-std::vector<const char*> xa_usage(const char* level_line, const char* mean_line);
+std::array<const char*, 13> xa_usage(const char* level_line, const char* mean_line);
 // Their whole run, from the command line to the closed output.
-void run_xa_generator(int argc, char** argv, const char* optstring,
-                      const std::vector<const char*>& usage, const char* magic, xa_params p,
-                      void (*writer)(std::FILE*, const xa_params&));
-// Reads the take-over file's magic line (a file of magic's method) and
-// header fields, each stored while its setting is unset, then closes it.
-void take_over(sig_source& src, const char* magic, std::initializer_list<sig_field> fields);
+void run_xa_generator(int argc, char** argv, const char* optstring, usage_text usage,
+                      const char* magic, xa_params p, void (*writer)(std::FILE*, const xa_params&));
+
+// Reads the take-over file's magic line (a file of magic's method), when
+// "-s" opened one; false when there is none.
+bool takeover_magic(sig_source& src, const char* magic);
+// Reads the take-over file's magic line and the header fields of p's format
+// up to its seed line, each stored while its setting is unset, then closes
+// the file.
+template <class Params>
+void take_over(sig_source& src, const char* magic, Params& p)
+{
+    if (takeover_magic(src, magic))
+        read_fields(src, p, field_use::take_over);
+    src.close();
+}
 // Seeds the generator as chosen and draws the run's n values.
 std::vector<double> draw_values(const gauss_run& run);
 
@@ -115,10 +134,12 @@ std::vector<double> draw_values(const gauss_run& run);
 
 // Settings of the bit generators beyond siggen_run.
 struct bit_run : siggen_run {
-    int n;
+    int& n;  // the record's bit count: -n, the take-over or the text line
     std::FILE* in = stdin;
     std::string in_name = "(stdin)";
-    explicit bit_run(int default_n) : n(default_n) {}
+    explicit bit_run(int& record_n) : n(record_n) {}
+    bit_run(const bit_run&) = delete;
+    bit_run& operator=(const bit_run&) = delete;
 };
 
 // Handles -n (1..1000), -o (bytes), -s and -S; false for any other option.
@@ -126,13 +147,9 @@ bool bit_option(int opt, const char* arg, bit_run& run);
 // Parses a bit generator's command line with getopt after switching the
 // standard streams to binary mode: the program's own options first, then
 // -n, -o, -s and -S; anything else gives the usage text. Returns the input
-// operand (see input_operand).
+// operand (see single_operand).
 const char* parse_bit_command_line(int argc, char** argv, const char* optstring,
-                                   const std::vector<const char*>& usage, bit_run& run,
-                                   const option_handler& own);
-// The input operand: null for none or one beginning with "-"; more than one
-// gives the usage text.
-const char* input_operand(int argc, char** argv, const std::vector<const char*>& usage);
+                                   usage_text usage, bit_run& run, const option_handler& own);
 // Opens the input operand as bytes (standard input when null).
 void open_input(bit_run& run, const char* operand);
 // A bit count taken over from an old file must fit a bit buffer.
@@ -164,7 +181,6 @@ inline constexpr const char* usage_bits_n = "\t-n n\t\twatermark bit length\n";
 template <class Params>
 void draw_and_write(gauss_run& run, Params& p, void (*writer)(std::FILE*, const Params&))
 {
-    p.n = run.n;
     p.values = draw_values(run);
     writer(run.out.file, p);
     run.out.finish();
@@ -177,7 +193,6 @@ void read_and_write_bits(bit_run& run, Params& p,
                          void (*writer)(std::FILE*, const Params&, const unsigned char*))
 {
     read_signature_bits(run, bits1());
-    p.n = run.n;
     writer(run.out.file, p, bits1().data());
     run.out.finish();
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-const std::vector<const char*> usage = {
+const char* const usage[] = {
     "usage: %s [-a n] [-b n] [-d n] [-e n] [-f n] [-F file] [-m n] [-n n] [-o file] "
     "[-s file] [-S n]\n\n",
     "\t-a n\t\talpha factor (default 0.3)\n",
@@ -25,14 +25,12 @@ bool wg_option(int opt, const char* arg, wg_params& p)
 int main(int argc, char** argv)
 {
     set_program_name(argv[0]);
-    wg_params p{.n = 0, .alpha = 0.3, .beta = 1.0, .method = 2, .filter = 1,
+    wg_params p{.n = 1000, .alpha = 0.3, .beta = 1.0, .method = 2, .filter = 1,
                 .filter_file = "filter.dat", .values = {}};
-    gauss_run run(1000);
+    gauss_run run(p.n);
     parse_gauss_command_line(argc, argv, "a:b:d:e:f:F:h?m:n:o:s:S:", usage, run,
                              [&](int c, const char* arg) { return wg_option(c, arg, p); });
-    take_over(run.takeover, "WGSG",
-              {int_field(run.n), real_field(p.alpha), real_field(p.beta), method_field(p.method),
-               int_field(p.filter), name_field(p.filter_file)});
+    take_over(run.takeover, "WGSG", p);
     draw_and_write(run, p, write_wg_signature);
     return 0;
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::vector<const char*> usage = {
+const char* const usage[] = {
     "usage: %s [-a n] [-e n] [-f n] [-F file] [-l n] [-n n] [-o file] [-s file] [-S n] "
     "[-v n] file\n\n",
     "\t-a n\t\tembedding strength (default 0.5)\n",
@@ -37,16 +37,14 @@ int main(int argc, char** argv)
     set_program_name(argv[0]);
     xe_params p{.n = 0, .strength = 0.5, .method = 2, .filter = 1, .filter_file = "filter.dat",
                 .level = 5, .seed = 0};
-    bit_run run(0);
+    bit_run run(p.n);
     const char* input = parse_bit_command_line(
         argc, argv, "a:e:f:F:h?l:n:o:s:S:v:", usage, run,
         [&](int c, const char* arg) { return xe_option(c, arg, p); });
     open_input(run, input);
     // The old file's seed line is not read: the new seed is drawn below.
-    take_over(run.takeover, "XESG",
-              {int_field(run.n), real_field(p.strength), method_field(p.method),
-               int_field(p.filter), name_field(p.filter_file), int_field(p.level)});
-    check_taken_count(run.n);
+    take_over(run.takeover, "XESG", p);
+    check_taken_count(p.n);
     p.seed = first_draw_seed(run.seed);
     read_and_write_bits(run, p, write_xe_signature);
     return 0;

@@ -9,7 +9,7 @@ int main(int argc, char** argv)
                      xa_usage("\t-l n\t\tdecomposition level (default 7)\n",
                               "\t-m n\t\tmean value (default 0.0)\n"),
                      "ZHSG",
-                     {.n = 0, .alpha = 0.2, .level = 7, .method = 2, .filter = 1,
+                     {.n = 1000, .alpha = 0.2, .level = 7, .method = 2, .filter = 1,
                       .filter_file = "filter.dat", .values = {}},
                      write_zh_signature);
     return 0;

@@ -109,7 +109,6 @@ int main(int argc, char** argv)
     node_ptr original = decompose(std::move(run.original_image), sig.level);
 
     extract_tree(original.get(), received.get(), sig, values, run.options.verbosity);
-    std::fprintf(run.out, "KIWM\n");
-    write_value_block(run.out, values.values.get(), values.count);
+    write_value_watermark(run.out, "KIWM", values.values.get(), values.count);
     return finish_wavelet_tool(run);
 }

@@ -8,6 +8,7 @@
 
 #include "binary_stdio.h"
 #include "diag.h"
+#include "startup.h"
 
 namespace {
 
@@ -76,11 +77,9 @@ void apply_option(wavelet_run& run, int opt, const char* arg)
 
 void open_operand(wavelet_run& run, int argc, char** argv)
 {
-    if (argc - optind > 1)
-        wavelet_usage(*run.tool);
-    if (optind < argc && argv[optind][0] != '-') {
-        run.input = open_image_file(argv[optind], "input", false);
-        run.input_name = argv[optind];
+    if (const char* name = single_operand(argc, argv, null_terminated_usage(run.tool->usage))) {
+        run.input = open_image_file(name, "input", false);
+        run.input_name = name;
     }
 }
 
@@ -237,13 +236,6 @@ void write_marked_image(wavelet_run& run, const wavelet_node* root)
 {
     inverse_dwt(root, run.image.data());
     write_gray_image(run.out, run.image, run.image.maxval());
-}
-
-void write_value_block(std::FILE* out, const double* values, int count)
-{
-    std::fprintf(out, "%d\n", count);
-    for (int i = 0; i < count; ++i)
-        std::fprintf(out, "%f\n", values[i]);
 }
 
 int finish_wavelet_tool(wavelet_run& run)

@@ -172,10 +172,6 @@ wavelet_node* deepest_node(wavelet_node* root);
 // the input's maxval.
 void write_marked_image(wavelet_run& run, const wavelet_node* root);
 
-// A value block of an extracted-watermark file: the count as "%d\n", then
-// one "%f\n" line per value.
-void write_value_block(std::FILE* out, const double* values, int count);
-
 // Closes the output (a failed write ends the run with status 1); returns 0,
 // the status that main returns.
 int finish_wavelet_tool(wavelet_run& run);

@@ -1,0 +1,223 @@
+// The reading rule of signature and watermark files (see sigfile.h).
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "diag.h"
+#include "sigfile.h"
+#include "startup.h"
+
+namespace {
+
+// Longest header line kept; the rest of a longer line is read and dropped.
+constexpr std::size_t max_line = 4096;
+
+bool parse_int(const std::string& s, int& v)
+{
+    const char* p = s.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long x = std::strtol(p, &end, 10);
+    if (end == p)
+        return false;
+    v = x > INT_MAX ? INT_MAX : x < INT_MIN ? INT_MIN : static_cast<int>(x);
+    return true;
+}
+
+bool parse_real(const std::string& s, double& v)
+{
+    const char* p = s.c_str();
+    char* end = nullptr;
+    const double x = std::strtod(p, &end);
+    if (end == p)
+        return false;
+    v = x;
+    return true;
+}
+
+}  // namespace
+
+bool read_line(std::FILE* f, std::string& line)
+{
+    line.clear();
+    int c = std::getc(f);
+    if (c == EOF)
+        return false;
+    while (c != EOF && c != '\n') {
+        if (line.size() < max_line)
+            line.push_back(static_cast<char>(c));
+        c = std::getc(f);
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+sig_source::sig_source(sig_source&& o) noexcept
+    : file(std::exchange(o.file, nullptr)), name(std::move(o.name)), invalid_fmt(o.invalid_fmt)
+{
+}
+
+sig_source& sig_source::operator=(sig_source&& o) noexcept
+{
+    if (this != &o) {
+        close();
+        file = std::exchange(o.file, nullptr);
+        name = std::move(o.name);
+        invalid_fmt = o.invalid_fmt;
+    }
+    return *this;
+}
+
+sig_source::~sig_source() { close(); }
+
+void sig_source::close()
+{
+    if (file && file != stdin)
+        std::fclose(file);
+    file = nullptr;
+}
+
+void sig_source::refuse() const { fail(invalid_fmt, name.c_str()); }
+
+sig_source open_signature(const char* name, sig_mode mode)
+{
+    sig_source src;
+    src.file = open_named(name, "signature", mode == sig_mode::binary ? "rb" : "r");
+    src.name = name;
+    return src;
+}
+
+sig_source adopt_stream(std::FILE* f, const char* name)
+{
+    sig_source src;
+    src.file = f;
+    src.name = name;
+    return src;
+}
+
+bool magic_matches(const std::string& line, const char* magic)
+{
+    const std::size_t need = std::strlen(magic) >= 5 ? 5 : 4;
+    return std::strspn(line.c_str(), magic) >= need;
+}
+
+void expect_magic(sig_source& src, const char* magic)
+{
+    std::string line;
+    if (!read_line(src.file, line) || !magic_matches(line, magic))
+        src.refuse();
+}
+
+bool field_reader::next_line(field_kind kind)
+{
+    if (ended_ || (kind == field_kind::count && use_ == field_use::skip) ||
+        (kind == field_kind::seed && use_ == field_use::take_over))
+        return false;
+    if (!read_line(src_.file, line_))
+        ended_ = true;  // the remaining members stay as they are
+    return !ended_;
+}
+
+bool field_reader::stores(field_kind kind, bool unset) const
+{
+    switch (use_) {
+    case field_use::skip: return false;
+    case field_use::take_over: return unset;
+    case field_use::read: return kind == field_kind::count || kind == field_kind::seed || unset;
+    }
+    return false;
+}
+
+void field_reader::operator()(int& v, field_kind kind)
+{
+    const bool unset = kind == field_kind::method ? v < 0 : v == 0;
+    int x = 0;
+    if (next_line(kind) && stores(kind, unset) && parse_int(line_, x))
+        v = x;
+}
+
+void field_reader::operator()(double& v, field_kind kind)
+{
+    double x = 0;
+    if (next_line(kind) && stores(kind, v == 0.0) && parse_real(line_, x))
+        v = x;
+}
+
+void field_reader::operator()(std::string& v, field_kind kind)
+{
+    if (!next_line(kind))
+        return;
+    // The name ends at a carriage return as at the newline.
+    std::string name = line_.substr(0, line_.find('\r'));
+    if (name.size() > static_cast<std::size_t>(max_file_name))
+        fail("file name in %s too long (more than %d characters)\n", src_.name.c_str(),
+             max_file_name);
+    if (stores(kind, v.empty()))
+        v = std::move(name);
+}
+
+void read_ki_header(sig_source& src, ki_params& p) { read_fields(src, p, field_use::read); }
+void read_xa_header(sig_source& src, xa_params& p) { read_fields(src, p, field_use::read); }
+void read_zh_header(sig_source& src, zh_params& p) { read_fields(src, p, field_use::read); }
+void read_dg_header(sig_source& src, dg_params& p) { read_fields(src, p, field_use::read); }
+void read_wg_header(sig_source& src, wg_params& p) { read_fields(src, p, field_use::read); }
+void read_cx_header(sig_source& src, cx_params& p) { read_fields(src, p, field_use::read); }
+void read_cv_header(sig_source& src, cv_params& p) { read_fields(src, p, field_use::read); }
+void read_xe_header(sig_source& src, xe_params& p) { read_fields(src, p, field_use::read); }
+void read_kc_header(sig_source& src, kc_params& p) { read_fields(src, p, field_use::read); }
+void read_fr2_header(sig_source& src, fr2_params& p) { read_fields(src, p, field_use::read); }
+void read_br_header(sig_source& src, br_params& p) { read_fields(src, p, field_use::read); }
+
+std::vector<double> read_values(sig_source& src, int n, int max_count)
+{
+    if (n < 0 || n > max_count)
+        src.refuse();
+    std::vector<double> v(static_cast<std::size_t>(n));
+    for (double& x : v)
+        if (std::fscanf(src.file, "%lf", &x) != 1)
+            src.refuse();
+    return v;
+}
+
+void read_packed_bits(sig_source& src, int n, bit_buffer& dest)
+{
+    if (n < 0 || n > bit_buffer_bits)
+        src.refuse();
+    const auto count = static_cast<std::size_t>(packed_bytes(n));
+    if (std::fread(dest.data(), 1, count, src.file) != count)
+        src.refuse();
+    std::getc(src.file);  // the closing newline
+}
+
+int read_count(sig_source& src)
+{
+    std::string line;
+    if (!read_line(src.file, line))
+        src.refuse();
+    const char* p = line.c_str();
+    char* end = nullptr;
+    const long v = std::strtol(p, &end, 10);
+    if (end == p || v < 0 || v > std::numeric_limits<int>::max())
+        src.refuse();
+    return static_cast<int>(v);
+}
+
+double read_value(sig_source& src)
+{
+    double v = 0;
+    if (std::fscanf(src.file, "%lf", &v) != 1)
+        src.refuse();
+    return v;
+}
+
+int read_bit_watermark(sig_source& src, const char* magic, bit_buffer& dest)
+{
+    expect_magic(src, magic);
+    const int n = read_count(src);
+    read_packed_bits(src, n, dest);
+    return n;
+}
