@@ -19,6 +19,7 @@ struct dwt_state {
     std::vector<std::unique_ptr<filter_bank_list>> loaded;
     const filter_bank_list* list = nullptr;  // list of the remembered name
     std::vector<const filter_bank*> banks;   // levels + 1 entries
+    std::unique_ptr<filter_bank> installed;  // a generated bank in use, until init_dwt
     int levels = 0;
     int method = 0;
     int width = 0;
@@ -65,9 +66,19 @@ int init_dwt(int width, int height, const char* filter_file, int filter_number, 
     state.levels = kept_levels;
     state.banks.assign(static_cast<std::size_t>(kept_levels) + 1,
                        state.list->banks[static_cast<std::size_t>(filter_number)].get());
+    state.installed.reset();
     state.method = method;
     state.width = width;
     state.height = height;
+    return 0;
+}
+
+int install_filter_bank(std::unique_ptr<filter_bank> bank)
+{
+    if (state.banks.empty() || !bank)
+        return -1;
+    std::fill(state.banks.begin(), state.banks.end(), bank.get());
+    state.installed = std::move(bank);
     return 0;
 }
 

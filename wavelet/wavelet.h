@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "error.h"
 #include "filter.h"
@@ -37,6 +38,11 @@ constexpr const char* default_filter_file = "filter.dat";
 // for a bank number outside the file's banks. Returns 0 on success.
 int init_dwt(int width, int height, const char* filter_file, int filter_number, int levels,
              int method);
+
+// Puts the bank into every level entry of the set-up, in place of the file's
+// bank, and keeps it until the next init_dwt. Returns 0, or -1 (nothing
+// installed) before any successful init_dwt.
+int install_filter_bank(std::unique_ptr<filter_bank> bank);
 
 // Decomposes the rows (of the size given to init_dwt); none after error 3.
 node_ptr forward_dwt(const gray* const* rows);
