@@ -15,16 +15,12 @@ const comparator cv_comparator = {
     .watermark_invalid = "signature file %s invalid\n",
 };
 
-// Alpha factor, wavelet filtering method, filter number, filter definition
-// file name (one whole line).
-void skip_cv_header(sig_source& s) { read_header(s, {skip_real(), skip_int(), skip_int(), skip_name()}); }
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     compare_run run = start_comparator(argc, argv, cv_comparator);
-    const pair_sums sums = compare_value_pairs(run, {"CVSG", "CVWM", 1000, skip_cv_header});
+    const pair_sums sums = compare_value_pairs(run, {"CVSG", "CVWM", 1000, skip_fields<cv_params>});
     const double ratio = agreement_ratio(sums);
     if (run.correlation_only)
         std::fprintf(run.out, "%s\n", statistic_text(ratio).c_str());

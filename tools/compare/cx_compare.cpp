@@ -11,15 +11,12 @@ const comparator cx_comparator = {
     .usage = bit_comparator_usage,  // -s before -v
 };
 
-// Alpha factor, mean, deviation.
-void skip_cx_header(sig_source& s) { read_header(s, {skip_real(), skip_real(), skip_real()}); }
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     compare_run run = start_comparator(argc, argv, cx_comparator);
-    const pair_sums sums = compare_value_pairs(run, {"CXSG", "CXWM", 32000, skip_cx_header});
+    const pair_sums sums = compare_value_pairs(run, {"CXSG", "CXWM", 32000, skip_fields<cx_params>});
     std::fprintf(run.out, "%s\n", statistic_text(pair_correlation(sums)).c_str());
     return finish_comparator(run);
 }
