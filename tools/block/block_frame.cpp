@@ -5,6 +5,7 @@
 
 #include "binary_stdio.h"
 #include "diag.h"
+#include "startup.h"
 
 namespace {
 
@@ -41,10 +42,8 @@ block_run start_block_tool(int argc, char** argv, const block_tool& tool,
     int opt;
     while ((opt = getopt(argc, argv, tool.optstring)) != -1)
         apply_option(run, tool, opt, optarg, own_option);
-    if (argc - optind > 1)
-        usage_exit_list(tool.usage);
-    if (optind < argc && argv[optind][0] != '-')
-        run.in = open_image_file(argv[optind], "input", false);
+    if (const char* name = single_operand(argc, argv, null_terminated_usage(tool.usage)))
+        run.in = open_image_file(name, "input", false);
 
     if (!run.signature)
         fail("signature file not specified, use -s file option\n");

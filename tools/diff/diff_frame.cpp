@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "binary_stdio.h"
+#include "startup.h"
 #include "diag.h"
 
 namespace {
@@ -41,11 +42,9 @@ void apply_option(diff_run& run, int opt, const char* arg, const diff_option& ow
 
 void open_operand(diff_run& run, int argc, char** argv)
 {
-    if (argc - optind > 1)
-        diff_usage(*run.tool);
-    if (optind < argc && argv[optind][0] != '-') {
-        run.input = open_image_file(argv[optind], "input", false);
-        run.input_name = argv[optind];
+    if (const char* name = single_operand(argc, argv, run.tool->usage)) {
+        run.input = open_image_file(name, "input", false);
+        run.input_name = name;
     }
 }
 
