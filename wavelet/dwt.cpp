@@ -71,6 +71,11 @@ int init_dwt(int width, int height, const char* filter_file, int filter_number, 
     return 0;
 }
 
+dwt_settings_view dwt_settings()
+{
+    return dwt_settings_view{state.banks, state.levels, state.method, state.width, state.height};
+}
+
 node_ptr forward_dwt(const gray* const* rows)
 {
     return forward_dwt(rows, {});
