@@ -130,11 +130,10 @@ node_ptr packet_decompose(const double_image& image, int depth, int levels, bank
         if (!analyse(*current, depth, banks, kernel, q))
             return nullptr;
         ++depth;
-        node->next = node_at_level(depth);
-        node->lh = packet_decompose(*q.lh, depth, levels, banks, kernel);
-        node->hl = packet_decompose(*q.hl, depth, levels, banks, kernel);
-        node->hh = packet_decompose(*q.hh, depth, levels, banks, kernel);
-        if (!node->next || !node->lh || !node->hl || !node->hh)
+        if (!(node->next = node_at_level(depth)) ||
+            !(node->lh = packet_decompose(*q.lh, depth, levels, banks, kernel)) ||
+            !(node->hl = packet_decompose(*q.hl, depth, levels, banks, kernel)) ||
+            !(node->hh = packet_decompose(*q.hh, depth, levels, banks, kernel)))
             return nullptr;
         current = std::move(q.ll);
         node = node->next.get();
