@@ -200,6 +200,30 @@ TEST(SpaceFrequency, RealImageTreeReconstructsAndItsListReadsBack)
     }
 }
 
+// 64 x 65: quadrant leaves of 32 x 33, the bottom ones ending in a zero
+// row beyond the region; the reconstruction has that one extra row.
+TEST(SpaceFrequency, OddSideIsCutWithZerosBeyondTheRegion)
+{
+    const double_image_ptr image = camera();
+    node_ptr root = region_of(*image, 40, 400, 64, 65);
+    const double_image_ptr region = copy_double_image(*root->band);
+    const auto banks = per_level(daubechies4);
+    ASSERT_EQ(sf_decompose(*root, 4, banks, 2, 0, 1e9), 1);  // every cost 0: quadrants kept
+    ASSERT_EQ(root->split, 1);
+    ASSERT_TRUE(root->hl);
+    const double_image& bottom = *root->hl->band;
+    ASSERT_EQ(bottom.width, 32);
+    ASSERT_EQ(bottom.height, 33);
+    EXPECT_EQ(bottom.data[0], region->data[33 * 64]);
+    for (int x = 0; x < 32; ++x)
+        EXPECT_EQ(bottom.data[x + 32 * 32], 0.0);
+    const double_image_ptr r = wavelet_reconstruct(root.get(), banks, 3);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->width, 64);
+    EXPECT_EQ(r->height, 66);
+    expect_region_back(root.get(), *region, banks, 2, 1e-12);
+}
+
 // 67 x 65: quadrants of 34 x 33 (the bottom ones padded with a zero row),
 // split again into 17 x 17 (more padding). Haar gives odd sizes back.
 TEST(SpaceFrequency, OddRegionReconstructsItsOwnSamples)
