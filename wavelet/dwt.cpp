@@ -82,6 +82,11 @@ int install_filter_bank(std::unique_ptr<filter_bank> bank)
     return 0;
 }
 
+dwt_settings_view dwt_settings()
+{
+    return dwt_settings_view{state.banks, state.levels, state.method, state.width, state.height};
+}
+
 node_ptr forward_dwt(const gray* const* rows)
 {
     return forward_dwt(rows, {});

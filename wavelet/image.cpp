@@ -175,6 +175,18 @@ int_image_ptr new_int_image(int width, int height)
     return new_image<int_image>(width, height);
 }
 
+double_image_ptr copy_double_image(const double_image& image)
+{
+    double_image_ptr copy = new_double_image(image.width, image.height);
+    if (copy) {
+        copy->data = image.data;
+        copy->min = image.min;
+        copy->max = image.max;
+        copy->bits = image.bits;
+    }
+    return copy;
+}
+
 void free_double_image(double_image_ptr image)
 {
     image.reset();

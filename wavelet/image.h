@@ -54,6 +54,8 @@ using int_image_ptr = std::unique_ptr<int_image>;
 // Zeroed images; none (after error 3) for negative or too large sizes.
 double_image_ptr new_double_image(int width, int height);
 int_image_ptr new_int_image(int width, int height);
+// A new image holding the same samples; none after error 3.
+double_image_ptr copy_double_image(const double_image& image);
 void free_double_image(double_image_ptr image);
 void free_int_image(int_image_ptr image);
 

@@ -29,18 +29,6 @@ band_ref made(double_image_ptr image)
     return band_ref{p, std::move(image)};
 }
 
-double_image_ptr copy_image(const double_image& image)
-{
-    double_image_ptr copy = new_double_image(image.width, image.height);
-    if (copy) {
-        copy->data = image.data;
-        copy->min = image.min;
-        copy->max = image.max;
-        copy->bits = image.bits;
-    }
-    return copy;
-}
-
 // Work image of the one-level steps, zeroed for each use. It is kept for the
 // run so that its memory is reused from level to level and call to call.
 double_image* work_image(int width, int height)
@@ -62,35 +50,12 @@ double_image* work_image(int width, int height)
     return &work;
 }
 
-// floor(log2(side)) - 2 in integers; no level for a side below 8.
-int level_cap(int width, int height)
-{
-    int side = std::min(width, height);
-    if (side < 8)
-        return 0;
-    int log2 = 0;
-    while (side > 1) {
-        side >>= 1;
-        ++log2;
-    }
-    return log2 - 2;
-}
-
 node_ptr new_child(int level)
 {
     node_ptr node = new_node();
     if (node)
         node->level = level;
     return node;
-}
-
-const filter_bank* level_bank(bank_span banks, int level)
-{
-    if (level < 0 || static_cast<std::size_t>(level) >= banks.size() || !banks[static_cast<std::size_t>(level)]) {
-        print_error(error_text(2));
-        return nullptr;
-    }
-    return banks[static_cast<std::size_t>(level)];
 }
 
 // Rows of the low- and high-pass row filtering of one analysis level (the
@@ -379,10 +344,32 @@ double_image_ptr own_result(band_ref result)
 {
     if (result.owned)
         return std::move(result.owned);
-    return result.image ? copy_image(*result.image) : nullptr;
+    return result.image ? copy_double_image(*result.image) : nullptr;
 }
 
 } // namespace
+
+int level_cap(int width, int height)
+{
+    int side = std::min(width, height);
+    if (side < 8)
+        return 0;
+    int log2 = 0;
+    while (side > 1) {
+        side >>= 1;
+        ++log2;
+    }
+    return log2 - 2;
+}
+
+const filter_bank* level_bank(bank_span banks, int level)
+{
+    if (level < 0 || static_cast<std::size_t>(level) >= banks.size() || !banks[static_cast<std::size_t>(level)]) {
+        print_error(error_text(2));
+        return nullptr;
+    }
+    return banks[static_cast<std::size_t>(level)];
+}
 
 node_ptr new_node()
 {
@@ -451,7 +438,7 @@ int reconstruct_step(double_image& out, const double_image& ll, const double_ima
 node_ptr wavelet_decompose(const double_image& image, int levels, bank_span banks, int kernel)
 {
     if (std::min(levels, level_cap(image.width, image.height)) <= 0) {
-        double_image_ptr copy = copy_image(image);  // the root keeps the copy
+        double_image_ptr copy = copy_double_image(image);  // the root keeps the copy
         return copy ? wavelet_decompose(std::move(copy), levels, banks, kernel) : nullptr;
     }
     // The levels read the caller's rows directly: no copy of the image.

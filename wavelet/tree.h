@@ -38,6 +38,12 @@ struct wavelet_node {
 // of the node of level i.
 using bank_span = std::span<const filter_bank* const>;
 
+// Level cap of the decompositions: floor(log2(min(width, height))) - 2 in
+// integers; 0 for a shorter side below 8.
+int level_cap(int width, int height);
+// banks[level]; none after error 2 when the span holds no bank for it.
+const filter_bank* level_bank(bank_span banks, int level);
+
 // A node with every field zero or empty; none after error 3.
 node_ptr new_node();
 // Releases the node and everything it owns.

@@ -14,10 +14,13 @@
 #include <functional>
 #include <memory>
 
+#include "cost.h"
 #include "error.h"
 #include "filter.h"
 #include "image.h"
 #include "kernels.h"
+#include "packet.h"
+#include "sf.h"
 #include "subband.h"
 #include "tree.h"
 
@@ -49,6 +52,22 @@ node_ptr forward_dwt(const gray* const* rows);
 // The same; `rows_read` is called as soon as the rows are read for the last
 // time (after the finest level), so that the caller can release them early.
 node_ptr forward_dwt(const gray* const* rows, const std::function<void()>& rows_read);
+
+// Full wavelet packet decomposition of the rows (of the size given to
+// init_dwt) with packet_decompose and the same banks, levels and method;
+// none after error 2 or 3.
+node_ptr forward_dwpt(const gray* const* rows);
+
+// The set-up that init_dwt keeps: per-level banks (levels + 1 entries),
+// levels, method, width and height.
+struct dwt_settings_view {
+    bank_span banks;
+    int levels = 0;
+    int method = 0;
+    int width = 0;
+    int height = 0;
+};
+dwt_settings_view dwt_settings();
 
 // Reconstructs the tree and writes the rounded samples, clipped to 0 .. 255,
 // into the rows; samples the reconstruction does not cover become 0.
