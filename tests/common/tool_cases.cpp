@@ -59,7 +59,7 @@ tool_result run_case(const tool_case& c, const scratch_dir& dir)
     SCOPED_TRACE(describe(c.what, c.program, c.args));
     const tool_result r = run_in(c.program, c.args, c.files, c.input, dir);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, expand_scratch(c.out, dir));
+    EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, expand_scratch(c.err, dir));
     return r;
 }

@@ -2,11 +2,13 @@
 // files it finds in a fresh scratch folder and its standard input, and what
 // it must answer.
 //
-// Scratch files, one convention everywhere: in arguments, in the files' names
-// and in every expected text, "@name" stands for the file `name` in the run's
+// Scratch files, one convention everywhere: in arguments and in expected
+// messages (standard error), "@name" stands for the file `name` in the run's
 // scratch folder (`name` being the longest run of letters, digits and "._/-"
 // after the "@"): "@s.sig" is <scratch>/s.sig, "@no/dir/out" a file in a
-// folder that does not exist. The files of a case are written before the run.
+// folder that does not exist. The files of a case, named relative to the
+// folder, are written before the run; their bytes and the expected standard
+// output are taken as they stand.
 #pragma once
 
 #include <ostream>
@@ -28,8 +30,8 @@ std::string expand_scratch(const std::string& text, const scratch_dir& dir);
 // standard error.
 struct tool_case {
     std::string what = "";  // the case's name in a table
-    std::string program;
-    std::vector<std::string> args;
+    std::string program = "";
+    std::vector<std::string> args = {};
     std::vector<scratch_file> files = {};
     std::string input = "";
     int status = 0;
@@ -54,9 +56,9 @@ enum class message_form {
 // empty.
 struct refusal {
     std::string what = "";  // the case's name in a table
-    std::string program;
-    std::vector<std::string> args;
-    std::string message;  // standard error after "program: " (see `form`)
+    std::string program = "";
+    std::vector<std::string> args = {};
+    std::string message = "";  // standard error after "program: " (see `form`)
     std::vector<scratch_file> files = {};
     std::string input = "";
     int status = 1;
