@@ -109,5 +109,28 @@ tool_result run_refusal(const refusal& c)
     return run_refusal(c, dir);
 }
 
+tool_case comparison(const std::string& what, const std::string& program, const std::string& signature,
+                     const std::string& watermark, const std::vector<std::string>& extra, const std::string& out)
+{
+    std::vector<std::string> args = {"-s", "@s.sig", "@w.wm"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return {.what = what,
+            .program = program,
+            .args = args,
+            .files = {{"s.sig", signature}, {"w.wm", watermark}},
+            .out = out};
+}
+
+refusal comparison_refusal(const std::string& what, const std::string& program, const std::string& signature,
+                           const std::string& watermark, const std::string& message)
+{
+    return {.what = what,
+            .program = program,
+            .args = {"-o", "@out", "-s", "@s.sig", "@w.wm"},
+            .message = message,
+            .files = {{"s.sig", signature}, {"w.wm", watermark}},
+            .output_created = true};
+}
+
 void PrintTo(const tool_case& c, std::ostream* os) { *os << describe(c.what, c.program, c.args); }
 void PrintTo(const refusal& c, std::ostream* os) { *os << describe(c.what, c.program, c.args); }
