@@ -110,7 +110,8 @@ tool_result run_refusal(const refusal& c)
 }
 
 tool_case comparison(const std::string& what, const std::string& program, const std::string& signature,
-                     const std::string& watermark, const std::vector<std::string>& extra, const std::string& out)
+                     const std::string& watermark, const std::vector<std::string>& extra,
+                     const std::string& out)
 {
     std::vector<std::string> args = {"-s", "@s.sig", "@w.wm"};
     args.insert(args.end(), extra.begin(), extra.end());

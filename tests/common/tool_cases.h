@@ -72,7 +72,8 @@ tool_result run_refusal(const refusal& c);
 // Comparator runs: the signature in s.sig, the watermark file in w.wm.
 // "program -s @s.sig @w.wm extra..." prints `out` and nothing else, status 0.
 tool_case comparison(const std::string& what, const std::string& program, const std::string& signature,
-                     const std::string& watermark, const std::vector<std::string>& extra, const std::string& out);
+                     const std::string& watermark, const std::vector<std::string>& extra,
+                     const std::string& out);
 // "program -o @out -s @s.sig @w.wm" refuses with `message`; @out is created and stays empty.
 refusal comparison_refusal(const std::string& what, const std::string& program, const std::string& signature,
                            const std::string& watermark, const std::string& message);

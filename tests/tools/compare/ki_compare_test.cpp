@@ -23,33 +23,37 @@ TEST_P(ki_compare_values, prints_the_correlation) { run_case(GetParam()); }
 // Expected values by hand: s = [1, 2] repeated over the m positions.
 INSTANTIATE_TEST_SUITE_P(
     cases, ki_compare_values,
-    ::testing::Values(
-        comparison("m_2n_repeats", "ki_compare", kisg({.n = 2, .values = "1.0\n2.0\n"}), kiwm(4, "1\n2\n1\n2\n"), {},
-                        "ki_compare: correlation: 1.000000\n"),
-        // 11 / sqrt(21 * 6): the signature energy is that of 1, 2, 1
-        comparison("m_odd", "ki_compare", kisg({.n = 2, .values = "1.0\n2.0\n"}), kiwm(3, "2\n4\n1\n"), {},
-                        "ki_compare: correlation: 0.979958\n"),
-        comparison("correlation_only", "ki_compare", kisg({.n = 2, .values = "1.0\n2.0\n"}), kiwm(3, "2\n4\n1\n"), {"-C"},
-                        "0.979958\n"),
-        comparison("negated", "ki_compare", kisg({.n = 3, .values = "1\n-2\n0.5\n"}), kiwm(3, "-2\n4\n-1\n"), {"-v", "3"},
-                        "ki_compare: correlation: -1.000000\n"),
-        // An empty filter name line is one header line, not skipped with the next
-        comparison("empty_filter_name", "ki_compare", kisg({.n = 2, .filter_file = "", .values = "1.0\n2.0\n"}), kiwm(3, "2\n4\n1\n"), {"-C"},
-                        "0.979958\n"),
-        comparison("magic_span", "ki_compare", kisg({.magic = "GSIK", .n = 2, .values = "1\n2\n"}),
-                        kiwm(2, "1\n2\n", "KIWMX"), {"-C"}, "1.000000\n"),
-        // Undefined correlations: received image equal to the original, no value
-        comparison("all_zero", "ki_compare", kisg({.n = 2, .values = "1\n2\n"}), kiwm(3, "0\n0\n0\n"), {},
-                        "ki_compare: correlation: nan\n"),
-        comparison("empty_watermark", "ki_compare", kisg({.n = 2, .values = "1\n2\n"}), kiwm(0, ""), {"-C"}, "nan\n"),
-        comparison("longest_signature", "ki_compare",
-                        kisg({.n = 32000, .values = [] {
-                            std::string v;
-                            for (int i = 0; i < 32000; ++i)
-                                v += i % 2 ? "1\n" : "-1\n";
-                            return v;
-                        }()}),
-                        kiwm(2, "-3\n3\n"), {"-C"}, "1.000000\n")),
+    ::testing::Values(comparison("m_2n_repeats", "ki_compare", kisg({.n = 2, .values = "1.0\n2.0\n"}),
+                                 kiwm(4, "1\n2\n1\n2\n"), {}, "ki_compare: correlation: 1.000000\n"),
+                      // 11 / sqrt(21 * 6): the signature energy is that of 1, 2, 1
+                      comparison("m_odd", "ki_compare", kisg({.n = 2, .values = "1.0\n2.0\n"}),
+                                 kiwm(3, "2\n4\n1\n"), {}, "ki_compare: correlation: 0.979958\n"),
+                      comparison("correlation_only", "ki_compare", kisg({.n = 2, .values = "1.0\n2.0\n"}),
+                                 kiwm(3, "2\n4\n1\n"), {"-C"}, "0.979958\n"),
+                      comparison("negated", "ki_compare", kisg({.n = 3, .values = "1\n-2\n0.5\n"}),
+                                 kiwm(3, "-2\n4\n-1\n"), {"-v", "3"}, "ki_compare: correlation: -1.000000\n"),
+                      // An empty filter name line is one header line, not skipped with the next
+                      comparison("empty_filter_name", "ki_compare",
+                                 kisg({.n = 2, .filter_file = "", .values = "1.0\n2.0\n"}),
+                                 kiwm(3, "2\n4\n1\n"), {"-C"}, "0.979958\n"),
+                      comparison("magic_span", "ki_compare",
+                                 kisg({.magic = "GSIK", .n = 2, .values = "1\n2\n"}),
+                                 kiwm(2, "1\n2\n", "KIWMX"), {"-C"}, "1.000000\n"),
+                      // Undefined correlations: received image equal to the original, no value
+                      comparison("all_zero", "ki_compare", kisg({.n = 2, .values = "1\n2\n"}),
+                                 kiwm(3, "0\n0\n0\n"), {}, "ki_compare: correlation: nan\n"),
+                      comparison("empty_watermark", "ki_compare", kisg({.n = 2, .values = "1\n2\n"}),
+                                 kiwm(0, ""), {"-C"}, "nan\n"),
+                      comparison("longest_signature", "ki_compare",
+                                 kisg({.n = 32000,
+                                       .values =
+                                           [] {
+                                               std::string v;
+                                               for (int i = 0; i < 32000; ++i)
+                                                   v += i % 2 ? "1\n" : "-1\n";
+                                               return v;
+                                           }()}),
+                                 kiwm(2, "-3\n3\n"), {"-C"}, "1.000000\n")),
     case_name());
 
 class ki_compare_refusals : public ::testing::TestWithParam<refusal> {};
@@ -59,26 +63,28 @@ TEST_P(ki_compare_refusals, one_message_status_1_empty_output) { run_refusal(Get
 INSTANTIATE_TEST_SUITE_P(
     cases, ki_compare_refusals,
     ::testing::Values(
-        comparison_refusal("signature_magic", "ki_compare", kisg({.magic = "KIS", .n = 2, .filter_file = "f", .values = "1\n2\n"}), kiwm(2, "1\n2\n"),
-                   "original signature file @s.sig invalid\n"),
+        comparison_refusal("signature_magic", "ki_compare",
+                           kisg({.magic = "KIS", .n = 2, .filter_file = "f", .values = "1\n2\n"}),
+                           kiwm(2, "1\n2\n"), "original signature file @s.sig invalid\n"),
         comparison_refusal("signature_is_a_watermark", "ki_compare", kiwm(2, "1\n2\n"), kiwm(2, "1\n2\n"),
-                   "original signature file @s.sig invalid\n"),
+                           "original signature file @s.sig invalid\n"),
         // Both magic lines are tested before the length
         comparison_refusal("watermark_magic", "ki_compare", kisg({.n = 0}), kiwm(2, "1\n2\n", "KISG"),
-                   "watermark file @w.wm invalid\n"),
-        comparison_refusal("length_0", "ki_compare", kisg({.n = 0}), kiwm(2, "1\n2\n"), "invalid original watermark length 0\n"),
+                           "watermark file @w.wm invalid\n"),
+        comparison_refusal("length_0", "ki_compare", kisg({.n = 0}), kiwm(2, "1\n2\n"),
+                           "invalid original watermark length 0\n"),
         comparison_refusal("length_negative", "ki_compare", kisg({.n = -5}), kiwm(2, "1\n2\n"),
-                   "invalid original watermark length -5\n"),
+                           "invalid original watermark length -5\n"),
         comparison_refusal("length_too_large", "ki_compare", kisg({.n = 32001}), kiwm(2, "1\n2\n"),
-                   "invalid original watermark length 32001\n"),
-        comparison_refusal("signature_short", "ki_compare", kisg({.n = 3, .values = "1\n2\n"}), kiwm(2, "1\n2\n"),
-                   "original signature file @s.sig invalid\n"),
-        comparison_refusal("watermark_count_negative", "ki_compare", kisg({.n = 2, .values = "1\n2\n"}), kiwm(-1, ""),
-                   "watermark file @w.wm invalid\n"),
-        comparison_refusal("watermark_count_missing", "ki_compare", kisg({.n = 2, .values = "1\n2\n"}), "KIWM\n",
-                   "watermark file @w.wm invalid\n"),
-        comparison_refusal("watermark_short", "ki_compare", kisg({.n = 2, .values = "1\n2\n"}), kiwm(3, "1\n2\n"),
-                   "watermark file @w.wm invalid\n")),
+                           "invalid original watermark length 32001\n"),
+        comparison_refusal("signature_short", "ki_compare", kisg({.n = 3, .values = "1\n2\n"}),
+                           kiwm(2, "1\n2\n"), "original signature file @s.sig invalid\n"),
+        comparison_refusal("watermark_count_negative", "ki_compare", kisg({.n = 2, .values = "1\n2\n"}),
+                           kiwm(-1, ""), "watermark file @w.wm invalid\n"),
+        comparison_refusal("watermark_count_missing", "ki_compare", kisg({.n = 2, .values = "1\n2\n"}),
+                           "KIWM\n", "watermark file @w.wm invalid\n"),
+        comparison_refusal("watermark_short", "ki_compare", kisg({.n = 2, .values = "1\n2\n"}),
+                           kiwm(3, "1\n2\n"), "watermark file @w.wm invalid\n")),
     case_name());
 
 TEST(ki_compare, frame_messages)

@@ -206,7 +206,10 @@ TEST(CosineTools, WalksBeyondTheArrayAreRefusedBeforeAnyOutput)
                                       "anti-diagonals of a 1 x 1 array hold 0 positions\n"},
     };
     for (const walk_refusal& f : table)
-        run_refusal({.program = f.tool, .args = f.args, .message = f.message, .input = make_pgm(f.side, f.side)});
+        run_refusal({.program = f.tool,
+                     .args = f.args,
+                     .message = f.message,
+                     .input = make_pgm(f.side, f.side)});
     // The largest request that fits a 128 x 128 image is taken.
     const tool_result fits = run_tool("fct_detect", {"-s", "5000", "-l", "3255"}, make_pgm(128, 128));
     EXPECT_EQ(fits.status, 0) << fits.err;

@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         diff_case{"identical_stats", pgm_bytes(3, 3, ramp), pgm_bytes(3, 3, ramp), {"-P"},
                   "PSNR: inf\nRMSE: 0.000000\nMSE: 0.000000\ndmin, dmax: 0, 0\n", ""},
-        diff_case{"identical_psnr_only", pgm_bytes(3, 3, ramp), pgm_bytes(3, 3, ramp), {"-C"}, "100.000000\n", ""},
+        diff_case{"identical_psnr_only", pgm_bytes(3, 3, ramp), pgm_bytes(3, 3, ramp), {"-C"},
+                  "100.000000\n", ""},
         diff_case{"identical_image", pgm_bytes(3, 3, ramp), pgm_bytes(3, 3, ramp), {},
                   pgm_bytes(3, 3, std::vector<int>(9, 0)), ""},
         diff_case{"ten_brighter_auto_is_flat", pgm_bytes(3, 3, std::vector<int>(9, 110)), pgm_bytes(3, 3, flat),
@@ -90,7 +91,8 @@ TEST(pixel_diff, sixteen_bit_image_keeps_maxval)
 {
     run_case({.program = "pixel_diff",
               .args = {"-m", "1", "-i", "@orig.pgm", "@in.pgm"},
-              .files = {{"in.pgm", pgm_bytes(2, 1, {60000, 3}, 65535)}, {"orig.pgm", pgm_bytes(2, 1, {0, 0}, 65535)}},
+              .files = {{"in.pgm", pgm_bytes(2, 1, {60000, 3}, 65535)},
+                        {"orig.pgm", pgm_bytes(2, 1, {0, 0}, 65535)}},
               .out = pgm_bytes(2, 1, {255, 3}, 65535)});
 }
 
