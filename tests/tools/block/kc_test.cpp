@@ -11,71 +11,18 @@
 #include <utility>
 #include <vector>
 
-#include "tool_run.h"
+#include "testkit.h"
 
 namespace {
-
-// The first value of the generator after seeding with 1: what
-// "kc_sig_gen -S 1" stores as the seed line.
-constexpr int seed_of_1 = 269167349;
-
-// A KCSG file: magic, n, strength, quality, seed, packed bytes, newline.
-std::string kcsg(int n, const std::string& strength, int quality, int seed,
-                 const std::string& payload, const std::string& magic = "KCSG")
-{
-    return magic + "\n" + std::to_string(n) + "\n" + strength + "\n" + std::to_string(quality) +
-           "\n" + std::to_string(seed) + "\n" + payload + "\n";
-}
-
-// A raw PGM of maxval 255 whose sample (x, y) is f(x, y).
-template <typename F>
-std::string pgm(int cols, int rows, F f)
-{
-    std::string s = "P5\n" + std::to_string(cols) + " " + std::to_string(rows) + "\n255\n";
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < cols; ++x)
-            s.push_back(static_cast<char>(f(x, y)));
-    return s;
-}
-
-std::string flat_pgm(int cols, int rows, int value)
-{
-    return pgm(cols, rows, [value](int, int) { return value; });
-}
 
 // A textured image: no two neighbouring blocks alike.
 std::string texture_pgm(int cols, int rows)
 {
-    return pgm(cols, rows, [](int x, int y) { return (x * 37 + y * 91 + x * y * 7) % 256; });
+    return pgm_of(cols, rows, [](int x, int y) { return (x * 37 + y * 91 + x * y * 7) % 256; });
 }
-
-// Samples of a raw PGM of maxval 255 (the header as written above or by
-// Netpbm: magic, width, height, maxval, one white-space character).
-struct samples {
-    int cols = 0, rows = 0, maxval = 0;
-    std::string data;
-};
-
-samples parse_pgm(const std::string& file)
-{
-    samples s;
-    std::istringstream in(file);
-    std::string magic;
-    in >> magic >> s.cols >> s.rows >> s.maxval;
-    in.get();
-    s.data = file.substr(static_cast<std::size_t>(in.tellg()));
-    return s;
-}
-
-int bit_of(const std::string& bytes, int i) { return (bytes[i / 8] >> (i % 8)) & 1; }
 
 // The packed payload of a KCWM file with n bits.
-std::string kcwm_payload(const std::string& file, int n)
-{
-    const std::string head = "KCWM\n" + std::to_string(n) + "\n";
-    EXPECT_EQ(file.substr(0, head.size()), head);
-    return file.substr(head.size(), static_cast<std::size_t>((n + 7) / 8));
-}
+std::string kcwm_payload(const std::string& file, int n) { return packed_payload(file, "KCWM", n); }
 
 // Bits of a signature payload that come back in an extracted payload.
 int matching_bits(const std::string& sig, const std::string& extracted, int n)
@@ -153,49 +100,37 @@ TEST(kc_programs, usage_text)
     }
 }
 
-// A refusal: the files in the scratch folder, the arguments (with "@" standing
-// for the folder), the message after "<program>: ".
-struct refusal {
+// A refusal of both programs: the signature (s.sig) and image (in.pgm) in the
+// scratch folder, the arguments, the message after "<program>: ".
+struct kc_refusal {
     const char* what;
-    std::string signature;  // written to @/s.sig
-    std::string image;      // written to @/in.pgm
+    std::string signature;
+    std::string image;
     std::vector<std::string> args;
     std::string message;
     std::string extract_message = "";  // when the extractor's text differs
 };
 
-void PrintTo(const refusal& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const kc_refusal& c, std::ostream* os) { *os << c.what; }
 
-class kc_refusals : public ::testing::TestWithParam<refusal> {};
+class kc_refusals : public ::testing::TestWithParam<kc_refusal> {};
 
 TEST_P(kc_refusals, one_message_and_status_1)
 {
-    const refusal& c = GetParam();
-    scratch_dir dir;
-    write_file(dir.file("s.sig"), c.signature);
-    write_file(dir.file("in.pgm"), c.image);
-    std::vector<std::string> args;
-    for (std::string a : c.args) {
-        if (const auto at = a.find('@'); at != std::string::npos)
-            a.replace(at, 1, dir.path());
-        args.push_back(a);
-    }
+    const kc_refusal& c = GetParam();
     for (const std::string tool : {"kc_embed", "kc_extract"}) {
-        std::string message = c.message;
-        if (tool == "kc_extract" && !c.extract_message.empty())
-            message = c.extract_message;
-        if (const auto at = message.find('@'); at != std::string::npos)
-            message.replace(at, 1, dir.path());
-        const tool_result r = run_tool(tool, args);
-        EXPECT_EQ(r.status, 1) << tool;
-        EXPECT_EQ(r.err, tool + ": " + message) << tool;
-        EXPECT_EQ(r.out, "") << tool;
+        const bool own_text = tool == "kc_extract" && !c.extract_message.empty();
+        run_refusal({.what = c.what,
+                     .program = tool,
+                     .args = c.args,
+                     .message = own_text ? c.extract_message : c.message,
+                     .files = {{"s.sig", c.signature}, {"in.pgm", c.image}}});
     }
 }
 
-const std::string good_sig = kcsg(8, "5.000000", 90, seed_of_1, "\x5a");
+const std::string good_sig = kcsg({.n = 8, .bits = "\x5a"});
 const std::string img64 = texture_pgm(64, 64);
-const std::vector<std::string> std_args = {"-s", "@/s.sig", "-o", "@/out", "@/in.pgm"};
+const std::vector<std::string> std_args = {"-s", "@s.sig", "-o", "@out", "@in.pgm"};
 
 std::vector<std::string> with(std::vector<std::string> front)
 {
@@ -206,80 +141,88 @@ std::vector<std::string> with(std::vector<std::string> front)
 INSTANTIATE_TEST_SUITE_P(
     cases, kc_refusals,
     ::testing::Values(
-        refusal{"no_signature_option", good_sig, img64, {"@/in.pgm"},
-                "signature file not specified, use -s file option\n"},
+        kc_refusal{"no_signature_option", good_sig, img64, {"@in.pgm"},
+                   "signature file not specified, use -s file option\n"},
         // the operand is opened before the missing -s is noticed
-        refusal{"input_before_signature_test", good_sig, img64, {"@/none.pgm"},
-                "unable to open input file @/none.pgm\n"},
-        refusal{"signature_missing", good_sig, img64, {"-s", "@/none.sig", "@/in.pgm"},
-                "unable to open signature file @/none.sig\n"},
-        refusal{"output_unwritable", good_sig, img64, {"-o", "@/no/dir/out", "-s", "@/s.sig", "@/in.pgm"},
-                "unable to open output file @/no/dir/out\n"},
-        refusal{"magic_three_letters", kcsg(8, "5.0", 90, 1, "x", "KCSx"), img64, std_args,
-                "invalid signature file @/s.sig\n"},
-        refusal{"magic_of_other_method", kcsg(8, "5.0", 90, 1, "x", "BRSG"), img64, std_args,
-                "invalid signature file @/s.sig\n"},
-        refusal{"no_bits", kcsg(0, "5.0", 90, 1, ""), img64, std_args,
-                "watermark length 0 out of range\n"},
-        refusal{"negative_bits", kcsg(-3, "5.0", 90, 1, ""), img64, std_args,
-                "watermark length -3 out of range\n"},
-        refusal{"too_many_bits", kcsg(32769, "5.0", 90, 1, ""), img64, std_args,
-                "watermark length 32769 out of range\n"},
-        refusal{"quality_0_in_file", kcsg(8, "5.0", 0, 1, "x"), img64, std_args,
-                "quantization factor 0 out of range\n"},
-        refusal{"quality_98_in_file", kcsg(8, "5.0", 98, 1, "x"), img64, std_args,
-                "quantization factor 98 out of range\n"},
-        refusal{"quality_99_in_file", kcsg(8, "5.0", 99, 1, "x"), img64, std_args,
-                "quantization factor 99 out of range\n"},
-        refusal{"quality_101_in_file", kcsg(8, "5.0", 101, 1, "x"), img64, std_args,
-                "quantization factor 101 out of range\n"},
-        refusal{"quality_option_98", good_sig, img64, with({"-q", "98"}),
-                "quantization factor 98 out of range\n"},
-        refusal{"quality_option_0", good_sig, img64, with({"-q", "0"}),
-                "quantization factor 0 out of range\n"},
-        refusal{"quality_option_101", good_sig, img64, with({"-q", "101"}),
-                "quantization factor 101 out of range\n"},
-        refusal{"strength_0_in_file", kcsg(8, "0.000000", 90, 1, "x"), img64, std_args,
-                "signature strength factor 0.000000 out of range\n"},
-        refusal{"strength_negative_in_file", kcsg(8, "-1.5", 90, 1, "x"), img64, std_args,
-                "signature strength factor -1.500000 out of range\n"},
-        refusal{"strength_option_0", good_sig, img64, with({"-l", "0"}),
-                "signature strength factor 0.000000 out of range\n"},
-        refusal{"verbosity_negative", good_sig, img64, with({"-v", "-1"}),
-                "verbosity level -1 out of range\n"},
-        refusal{"payload_short", kcsg(24, "5.0", 90, 1, "x"), img64, std_args,
-                "invalid signature file @/s.sig\n"},
-        refusal{"seed_and_payload_missing", "KCSG\n8\n5.0\n90\n", img64, std_args,
-                "invalid signature file @/s.sig\n"},
-        refusal{"strength_and_rest_missing", "KCSG\n8\n", img64, std_args,
-                "invalid signature file @/s.sig\n"},
-        refusal{"quality_and_rest_missing", "KCSG\n8\n5.0\n", img64, std_args,
-                "invalid signature file @/s.sig\n"},
+        kc_refusal{"input_before_signature_test", good_sig, img64, {"@none.pgm"},
+                   "unable to open input file @none.pgm\n"},
+        kc_refusal{"signature_missing", good_sig, img64, {"-s", "@none.sig", "@in.pgm"},
+                   "unable to open signature file @none.sig\n"},
+        kc_refusal{"output_unwritable", good_sig, img64, {"-o", "@no/dir/out", "-s", "@s.sig", "@in.pgm"},
+                   "unable to open output file @no/dir/out\n"},
+        kc_refusal{"magic_three_letters",
+                   kcsg({.magic = "KCSx", .n = 8, .strength = "5.0", .seed = 1, .bits = "x"}), img64, std_args,
+                   "invalid signature file @s.sig\n"},
+        kc_refusal{"magic_of_other_method",
+                   kcsg({.magic = "BRSG", .n = 8, .strength = "5.0", .seed = 1, .bits = "x"}), img64, std_args,
+                   "invalid signature file @s.sig\n"},
+        kc_refusal{"no_bits", kcsg({.n = 0, .strength = "5.0", .seed = 1}), img64, std_args,
+                   "watermark length 0 out of range\n"},
+        kc_refusal{"negative_bits", kcsg({.n = -3, .strength = "5.0", .seed = 1}), img64, std_args,
+                   "watermark length -3 out of range\n"},
+        kc_refusal{"too_many_bits", kcsg({.n = 32769, .strength = "5.0", .seed = 1}), img64, std_args,
+                   "watermark length 32769 out of range\n"},
+        kc_refusal{"quality_0_in_file",
+                   kcsg({.n = 8, .strength = "5.0", .quality = 0, .seed = 1, .bits = "x"}), img64, std_args,
+                   "quantization factor 0 out of range\n"},
+        kc_refusal{"quality_98_in_file",
+                   kcsg({.n = 8, .strength = "5.0", .quality = 98, .seed = 1, .bits = "x"}), img64, std_args,
+                   "quantization factor 98 out of range\n"},
+        kc_refusal{"quality_99_in_file",
+                   kcsg({.n = 8, .strength = "5.0", .quality = 99, .seed = 1, .bits = "x"}), img64, std_args,
+                   "quantization factor 99 out of range\n"},
+        kc_refusal{"quality_101_in_file",
+                   kcsg({.n = 8, .strength = "5.0", .quality = 101, .seed = 1, .bits = "x"}), img64, std_args,
+                   "quantization factor 101 out of range\n"},
+        kc_refusal{"quality_option_98", good_sig, img64, with({"-q", "98"}),
+                   "quantization factor 98 out of range\n"},
+        kc_refusal{"quality_option_0", good_sig, img64, with({"-q", "0"}),
+                   "quantization factor 0 out of range\n"},
+        kc_refusal{"quality_option_101", good_sig, img64, with({"-q", "101"}),
+                   "quantization factor 101 out of range\n"},
+        kc_refusal{"strength_0_in_file",
+                   kcsg({.n = 8, .strength = "0.000000", .seed = 1, .bits = "x"}), img64, std_args,
+                   "signature strength factor 0.000000 out of range\n"},
+        kc_refusal{"strength_negative_in_file",
+                   kcsg({.n = 8, .strength = "-1.5", .seed = 1, .bits = "x"}), img64, std_args,
+                   "signature strength factor -1.500000 out of range\n"},
+        kc_refusal{"strength_option_0", good_sig, img64, with({"-l", "0"}),
+                   "signature strength factor 0.000000 out of range\n"},
+        kc_refusal{"verbosity_negative", good_sig, img64, with({"-v", "-1"}),
+                   "verbosity level -1 out of range\n"},
+        kc_refusal{"payload_short", kcsg({.n = 24, .strength = "5.0", .seed = 1, .bits = "x"}), img64, std_args,
+                   "invalid signature file @s.sig\n"},
+        kc_refusal{"seed_and_payload_missing", "KCSG\n8\n5.0\n90\n", img64, std_args,
+                   "invalid signature file @s.sig\n"},
+        kc_refusal{"strength_and_rest_missing", "KCSG\n8\n", img64, std_args,
+                   "invalid signature file @s.sig\n"},
+        kc_refusal{"quality_and_rest_missing", "KCSG\n8\n5.0\n", img64, std_args,
+                   "invalid signature file @s.sig\n"},
         // the sizes are tested on the header, before any row is read
-        refusal{"width_tested_before_rows", good_sig, "P5\n12 8\n255\n", std_args,
-                "image width 12 not a multiple of 8\n"},
-        refusal{"height_tested_before_rows", good_sig, "P5\n8 12\n255\n", std_args,
-                "image height 12 not a multiple of 8\n"},
-        refusal{"block_count_tested_before_rows", good_sig, "P5\n16 16\n255\n", std_args,
-                "image not large enough to embed 8 bits of signature\n",
-                "image too small to extract 8 bits of signature\n"},
-        refusal{"width_not_multiple_of_8", good_sig, flat_pgm(12, 8, 9), std_args,
-                "image width 12 not a multiple of 8\n"},
-        refusal{"height_not_multiple_of_8", good_sig, flat_pgm(8, 12, 9), std_args,
-                "image height 12 not a multiple of 8\n"},
-        refusal{"fewer_blocks_than_bits", kcsg(2, "5.0", 90, 1, "x"), flat_pgm(8, 8, 9), std_args,
-                "image not large enough to embed 2 bits of signature\n",
-                "image too small to extract 2 bits of signature\n"}));
+        kc_refusal{"width_tested_before_rows", good_sig, "P5\n12 8\n255\n", std_args,
+                   "image width 12 not a multiple of 8\n"},
+        kc_refusal{"height_tested_before_rows", good_sig, "P5\n8 12\n255\n", std_args,
+                   "image height 12 not a multiple of 8\n"},
+        kc_refusal{"block_count_tested_before_rows", good_sig, "P5\n16 16\n255\n", std_args,
+                   "image not large enough to embed 8 bits of signature\n",
+                   "image too small to extract 8 bits of signature\n"},
+        kc_refusal{"width_not_multiple_of_8", good_sig, flat_pgm(12, 8, 9), std_args,
+                   "image width 12 not a multiple of 8\n"},
+        kc_refusal{"height_not_multiple_of_8", good_sig, flat_pgm(8, 12, 9), std_args,
+                   "image height 12 not a multiple of 8\n"},
+        kc_refusal{"fewer_blocks_than_bits",
+                   kcsg({.n = 2, .strength = "5.0", .seed = 1, .bits = "x"}), flat_pgm(8, 8, 9), std_args,
+                   "image not large enough to embed 2 bits of signature\n",
+                   "image too small to extract 2 bits of signature\n"}));
 
 TEST(kc_programs, real_image_height_not_multiple_of_8)
 {
-    scratch_dir dir;
-    write_file(dir.file("s.sig"), good_sig);
-    for (const std::string tool : {"kc_embed", "kc_extract"}) {
-        const tool_result r = run_tool(tool, {"-s", dir.file("s.sig"), data_path("images/rocket.pgm")});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, tool + ": image height 427 not a multiple of 8\n");
-    }
+    for (const std::string tool : {"kc_embed", "kc_extract"})
+        run_refusal({.what = "rocket",
+                     .program = tool,
+                     .args = {"-s", "@s.sig", data_path("images/rocket.pgm")},
+                     .message = "image height 427 not a multiple of 8\n",
+                     .files = {{"s.sig", good_sig}}});
 }
 
 // A flat block of 128 has all coefficients 0. Seed 269167349 puts bit 0 on
@@ -290,7 +233,7 @@ TEST(kc_programs, real_image_height_not_multiple_of_8)
 TEST(kc_embed, one_bit_in_a_flat_block)
 {
     scratch_dir dir;
-    write_file(dir.file("s.sig"), kcsg(1, "4.000000", 50, seed_of_1, "\x01"));
+    write_file(dir.file("s.sig"), kcsg({.n = 1, .strength = "4.000000", .quality = 50, .bits = "\x01"}));
     write_file(dir.file("in.pgm"), flat_pgm(8, 8, 128));
     const tool_result r =
         run_tool("kc_embed", {"-v", "2", "-s", dir.file("s.sig"), dir.file("in.pgm")});
@@ -304,11 +247,11 @@ TEST(kc_embed, one_bit_in_a_flat_block)
         {111, 131, 131, 111, 111, 131, 131, 111}, {109, 144, 144, 109, 109, 144, 144, 109},
         {133, 140, 140, 133, 133, 140, 140, 133}, {138, 108, 108, 138, 138, 108, 108, 138},
     };
-    const samples out = parse_pgm(r.out);
+    const pgm_image out = parse_pgm(r.out);
     EXPECT_EQ(r.out.substr(0, 11), "P5\n8 8\n255\n");
-    ASSERT_EQ(out.data.size(), 64u);
+    ASSERT_EQ(out.samples.size(), 64u);
     for (int k = 0; k < 64; ++k)
-        EXPECT_EQ(static_cast<unsigned char>(out.data[k]), want[k / 8][k % 8]) << "sample " << k;
+        EXPECT_EQ(out.samples[k], want[k / 8][k % 8]) << "sample " << k;
 
     // Level 6: the quantised block (all zeros) between the two lines.
     std::string zeros_row;
@@ -348,7 +291,7 @@ TEST(kc_programs, draws_blocks_and_pairs_in_order)
     };
     for (const char first : {'\x0a', '\x20'}) {
         scratch_dir dir;
-        write_file(dir.file("s.sig"), kcsg(6, "5.000000", 90, seed_of_1, std::string(1, first)));
+        write_file(dir.file("s.sig"), kcsg({.n = 6, .bits = std::string(1, first)}));
         write_file(dir.file("in.pgm"), img64);
         const tool_result e =
             run_tool("kc_embed", {"-v", "1", "-s", dir.file("s.sig"), "-o", dir.file("m.pgm"), dir.file("in.pgm")});
@@ -377,7 +320,7 @@ TEST(kc_programs, draws_blocks_and_pairs_in_order)
 TEST(kc_programs, image_of_exactly_n_blocks)
 {
     scratch_dir dir;
-    write_file(dir.file("s.sig"), kcsg(4, "5.000000", 90, seed_of_1, "\x0f"));
+    write_file(dir.file("s.sig"), kcsg({.n = 4, .bits = "\x0f"}));
     write_file(dir.file("in.pgm"), texture_pgm(16, 16));
     const tool_result e = run_tool("kc_embed", {"-v", "1", "-s", dir.file("s.sig"), dir.file("in.pgm")});
     ASSERT_EQ(e.status, 0) << e.err;
@@ -391,8 +334,8 @@ TEST(kc_programs, image_of_exactly_n_blocks)
 TEST(kc_programs, extractor_follows_the_embedder_for_several_seeds)
 {
     scratch_dir dir;
-    for (const int seed : {1, 4242, seed_of_1, 2147483647}) {
-        write_file(dir.file("s.sig"), kcsg(300, "5.000000", 90, seed, payload_bytes(38, 7)));
+    for (const int seed : {1, 4242, seed_line_of_1, 2147483647}) {
+        write_file(dir.file("s.sig"), kcsg({.n = 300, .seed = seed, .bits = payload_bytes(38, 7)}));
         const tool_result e = run_tool("kc_embed", {"-v", "1", "-s", dir.file("s.sig"), "-o", dir.file("m.pgm"),
                                                     data_path("images/astronaut.pgm")});
         ASSERT_EQ(e.status, 0) << e.err;
@@ -411,15 +354,15 @@ TEST(kc_programs, extractor_follows_the_embedder_for_several_seeds)
 TEST(kc_embed, changes_only_the_chosen_blocks)
 {
     scratch_dir dir;
-    write_file(dir.file("s.sig"), kcsg(120, "5.000000", 90, 99, payload_bytes(15, 3)));
+    write_file(dir.file("s.sig"), kcsg({.n = 120, .seed = 99, .bits = payload_bytes(15, 3)}));
     const tool_result e = run_tool("kc_embed", {"-v", "1", "-s", dir.file("s.sig"), data_path("images/camera.pgm")});
     ASSERT_EQ(e.status, 0) << e.err;
-    const samples in = parse_pgm(read_file(data_path("images/camera.pgm")));
-    const samples out = parse_pgm(e.out);
+    const pgm_image in = parse_pgm(read_file(data_path("images/camera.pgm")));
+    const pgm_image out = parse_pgm(e.out);
     ASSERT_EQ(out.cols, 512);
     ASSERT_EQ(out.rows, 512);
     EXPECT_EQ(out.maxval, 255);
-    ASSERT_EQ(out.data.size(), in.data.size());
+    ASSERT_EQ(out.samples.size(), in.samples.size());
     std::set<std::pair<int, int>> chosen;
     for (const std::string& p : positions(e.err)) {
         int i, x, y;
@@ -430,7 +373,7 @@ TEST(kc_embed, changes_only_the_chosen_blocks)
     int changed_blocks = 0;
     std::set<std::pair<int, int>> seen;
     for (int k = 0; k < 512 * 512; ++k)
-        if (in.data[k] != out.data[k]) {
+        if (in.samples[k] != out.samples[k]) {
             const std::pair<int, int> block{(k % 512) / 8 * 8, (k / 512) / 8 * 8};
             ASSERT_TRUE(chosen.count(block)) << "sample " << k << " outside the chosen blocks";
             changed_blocks += seen.insert(block).second;
@@ -441,8 +384,9 @@ TEST(kc_embed, changes_only_the_chosen_blocks)
 TEST(kc_programs, command_line_wins_over_the_file)
 {
     scratch_dir dir;
-    write_file(dir.file("a.sig"), kcsg(200, "5.000000", 90, 77, payload_bytes(25, 1)));
-    write_file(dir.file("b.sig"), kcsg(200, "9.000000", 50, 77, payload_bytes(25, 1)));
+    write_file(dir.file("a.sig"), kcsg({.n = 200, .seed = 77, .bits = payload_bytes(25, 1)}));
+    write_file(dir.file("b.sig"), kcsg({.n = 200, .strength = "9.000000", .quality = 50, .seed = 77,
+                                        .bits = payload_bytes(25, 1)}));
     const std::string img = data_path("images/grass.pgm");
     const tool_result a = run_tool("kc_embed", {"-s", dir.file("a.sig"), img});
     const tool_result b = run_tool("kc_embed", {"-i", "ignored", "-l", "5", "-q", "90", "-s", dir.file("b.sig"), img});
@@ -466,7 +410,7 @@ TEST(kc_programs, command_line_wins_over_the_file)
 TEST(kc_extract, watermark_file_layout)
 {
     scratch_dir dir;
-    write_file(dir.file("s.sig"), kcsg(12, "5.000000", 90, 5, "\xff\xff"));
+    write_file(dir.file("s.sig"), kcsg({.n = 12, .seed = 5, .bits = "\xff\xff"}));
     write_file(dir.file("in.pgm"), img64);
     const tool_result x = run_tool("kc_extract", {"-s", dir.file("s.sig"), "-o", dir.file("w"), dir.file("in.pgm")});
     ASSERT_EQ(x.status, 0) << x.err;
@@ -483,8 +427,8 @@ TEST(kc_extract, watermark_file_layout)
 TEST(kc_programs, magic_span_and_standard_input)
 {
     scratch_dir dir;
-    write_file(dir.file("a.sig"), kcsg(40, "5.000000", 90, 3, payload_bytes(5, 2)));
-    write_file(dir.file("b.sig"), kcsg(40, "5.000000", 90, 3, payload_bytes(5, 2), "GSCKxyz"));
+    write_file(dir.file("a.sig"), kcsg({.n = 40, .seed = 3, .bits = payload_bytes(5, 2)}));
+    write_file(dir.file("b.sig"), kcsg({.magic = "GSCKxyz", .n = 40, .seed = 3, .bits = payload_bytes(5, 2)}));
     const tool_result a = run_tool("kc_embed", {"-s", dir.file("a.sig")}, img64);
     const tool_result b = run_tool("kc_embed", {"-s", dir.file("b.sig"), "-"}, img64);
     ASSERT_EQ(a.status, 0) << a.err;
@@ -498,7 +442,7 @@ int recovered_bits(const std::string& image, int bits, const std::string& attack
 {
     scratch_dir dir;
     const std::string payload = payload_bytes((bits + 7) / 8, 11);
-    write_file(dir.file("s.sig"), kcsg(bits, "5.000000", 90, seed_of_1, payload));
+    write_file(dir.file("s.sig"), kcsg({.n = bits, .bits = payload}));
     const tool_result e = run_tool("kc_embed", {"-s", dir.file("s.sig"), "-o", dir.file("m.pgm"), image});
     EXPECT_EQ(e.status, 0) << e.err;
     std::string marked = dir.file("m.pgm");
@@ -529,7 +473,7 @@ TEST(kc_programs, untied_pairs_come_back)
 {
     scratch_dir dir;
     const std::string payload = payload_bytes(100, 5);
-    write_file(dir.file("s.sig"), kcsg(800, "5.000000", 90, 1234, payload));
+    write_file(dir.file("s.sig"), kcsg({.n = 800, .seed = 1234, .bits = payload}));
     const tool_result e = run_tool("kc_embed", {"-v", "2", "-s", dir.file("s.sig"), "-o", dir.file("m.pgm"),
                                                 data_path("images/camera.pgm")});
     ASSERT_EQ(e.status, 0);
@@ -560,7 +504,7 @@ TEST(kc_programs, kc_compare_reports_the_extracted_bits)
 {
     scratch_dir dir;
     const std::string payload = payload_bytes(63, 9);
-    write_file(dir.file("s.sig"), kcsg(500, "5.000000", 90, 31, payload));
+    write_file(dir.file("s.sig"), kcsg({.n = 500, .seed = 31, .bits = payload}));
     ASSERT_EQ(run_tool("kc_embed", {"-s", dir.file("s.sig"), "-o", dir.file("m.pgm"),
                                     data_path("images/astronaut.pgm")}).status, 0);
     ASSERT_EQ(run_tool("kc_extract", {"-s", dir.file("s.sig"), "-o", dir.file("w"), dir.file("m.pgm")}).status, 0);
@@ -593,7 +537,7 @@ TEST(kc_programs, marks_survive_jpeg_at_quality_90)
     // Unmarked: extract straight from the original.
     scratch_dir dir;
     const std::string payload = payload_bytes(125, 11);
-    write_file(dir.file("s.sig"), kcsg(1000, "5.000000", 90, seed_of_1, payload));
+    write_file(dir.file("s.sig"), kcsg({.n = 1000, .bits = payload}));
     const tool_result x = run_tool("kc_extract", {"-s", dir.file("s.sig"), data_path("images/grass.pgm")});
     ASSERT_EQ(x.status, 0);
     const int unmarked = matching_bits(payload, kcwm_payload(x.out, 1000), 1000);

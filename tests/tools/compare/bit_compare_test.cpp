@@ -5,153 +5,88 @@
 #include <string>
 #include <vector>
 
-#include "tool_run.h"
+#include "testkit.h"
 
 namespace {
 
-std::string count_line(int n) { return std::to_string(n) + "\n"; }
+class bit_comparators : public ::testing::TestWithParam<tool_case> {};
 
-// Signature files: magic, bit count, the method's header, seed, bytes, newline.
-std::string kcsg(int n, const std::string& bytes, const std::string& magic = "KCSG")
-{
-    return magic + "\n" + count_line(n) + "5.000000\n90\n269167349\n" + bytes + "\n";
-}
-std::string brsg(int n, const std::string& bytes)
-{
-    return "BRSG\n" + count_line(n) + "0\n1\n2\n7.000000\n10.000000\n5.000000\n8\n42\n" + bytes + "\n";
-}
-std::string xesg(int n, const std::string& bytes, const std::string& filter = "filter.dat")
-{
-    return "XESG\n" + count_line(n) + "0.500000\n2\n1\n" + filter + "\n5\n42\n" + bytes + "\n";
-}
-
-// Watermark files; BRWM ends with its last byte.
-std::string kcwm(int m, const std::string& bytes, const std::string& magic = "KCWM")
-{
-    return magic + "\n" + count_line(m) + bytes + "\n";
-}
-std::string brwm(int m, const std::string& bytes) { return "BRWM\n" + count_line(m) + bytes; }
-std::string xewm(int m, const std::string& bytes) { return "XEWM\n" + count_line(m) + bytes + "\n"; }
-
-std::string bytes(std::initializer_list<int> v)
-{
-    std::string s;
-    for (int b : v)
-        s.push_back(static_cast<char>(b));
-    return s;
-}
-
-struct bit_case {
-    const char* what;
-    const char* tool;
-    std::string signature;
-    std::string watermark;
-    std::vector<std::string> extra;
-    std::string out;
-};
-
-void PrintTo(const bit_case& c, std::ostream* os) { *os << c.what; }
-
-class bit_comparators : public ::testing::TestWithParam<bit_case> {};
-
-TEST_P(bit_comparators, print_matches_and_correlation)
-{
-    const bit_case& c = GetParam();
-    scratch_dir dir;
-    write_file(dir.file("s.sig"), c.signature);
-    write_file(dir.file("w.wm"), c.watermark);
-    std::vector<std::string> args = {"-s", dir.file("s.sig"), dir.file("w.wm")};
-    args.insert(args.end(), c.extra.begin(), c.extra.end());
-    const tool_result r = run_tool(c.tool, args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, c.out);
-}
+TEST_P(bit_comparators, print_matches_and_correlation) { run_case(GetParam()); }
 
 // Expected values by hand; bit i is bit i mod 8 of byte i / 8, LSB first.
 INSTANTIATE_TEST_SUITE_P(
     cases, bit_comparators,
     ::testing::Values(
-        bit_case{"identical", "kc_compare", kcsg(8, bytes({0x5a})), kcwm(8, bytes({0x5a})), {},
-                 "bit matches: 8/8\ncorrelation: 1.000000\n"},
-        bit_case{"inverted", "kc_compare", kcsg(8, bytes({0x5a})), kcwm(8, bytes({0xa5})), {},
-                 "bit matches: 0/8\ncorrelation: -1.000000\n"},
+        comparison("identical", "kc_compare", kcsg({.n = 8, .bits = byte_string({0x5a})}),
+                   kcwm(8, byte_string({0x5a})), {}, "bit matches: 8/8\ncorrelation: 1.000000\n"),
+        comparison("inverted", "kc_compare", kcsg({.n = 8, .bits = byte_string({0x5a})}),
+                   kcwm(8, byte_string({0xa5})), {}, "bit matches: 0/8\ncorrelation: -1.000000\n"),
         // first payload bytes that look like white space stay payload
-        bit_case{"m_is_2n_line_feed", "kc_compare", kcsg(8, bytes({0x0a})), kcwm(16, bytes({0x0a, 0x0a})), {},
-                 "bit matches: 16/16\ncorrelation: 1.000000\n"},
-        bit_case{"m_12_n_8_repeats", "kc_compare", kcsg(8, bytes({0x0a})), kcwm(12, bytes({0x0a, 0xfa})), {},
-                 "bit matches: 12/12\ncorrelation: 1.000000\n"},
+        comparison("m_is_2n_line_feed", "kc_compare", kcsg({.n = 8, .bits = byte_string({0x0a})}),
+                   kcwm(16, byte_string({0x0a, 0x0a})), {}, "bit matches: 16/16\ncorrelation: 1.000000\n"),
+        comparison("m_12_n_8_repeats", "kc_compare", kcsg({.n = 8, .bits = byte_string({0x0a})}),
+                   kcwm(12, byte_string({0x0a, 0xfa})), {}, "bit matches: 12/12\ncorrelation: 1.000000\n"),
         // bits 8..11 are 1 0 1 0 against signature bits 0..3, 0 1 0 1
-        bit_case{"m_12_n_8_mismatch", "kc_compare", kcsg(8, bytes({0x0a})), kcwm(12, bytes({0x0a, 0x05})), {},
-                 "bit matches: 8/12\ncorrelation: 0.333333\n"},
-        bit_case{"n_9_two_bytes", "kc_compare", kcsg(9, bytes({0x20, 0x01})), kcwm(9, bytes({0x20, 0x00})), {},
-                 "bit matches: 8/9\ncorrelation: 0.777778\n"},
-        bit_case{"bits_above_count_ignored", "kc_compare", kcsg(4, bytes({0xf5})), kcwm(4, bytes({0x05})), {},
-                 "bit matches: 4/4\ncorrelation: 1.000000\n"},
-        bit_case{"correlation_only", "kc_compare", kcsg(8, bytes({0x0f})), kcwm(8, bytes({0x0e})), {"-C"},
-                 "0.750000\n"},
-        bit_case{"magic_span", "kc_compare", kcsg(8, bytes({0x5a}), "GSCK"), kcwm(8, bytes({0x5a}), "KCWMX"), {"-C"},
-                 "1.000000\n"},
-        bit_case{"no_extracted_bits", "kc_compare", kcsg(8, bytes({0x5a})), kcwm(0, ""), {},
-                 "bit matches: 0/0\ncorrelation: nan\n"},
-        bit_case{"no_bits_at_all", "kc_compare", kcsg(0, ""), kcwm(0, ""), {"-C"}, "nan\n"},
-        bit_case{"br_no_final_newline", "br_compare", brsg(9, bytes({0x20, 0x01})), brwm(9, bytes({0x20, 0x01})), {},
-                 "bit matches: 9/9\ncorrelation: 1.000000\n"},
-        bit_case{"br_line_feed_last_byte", "br_compare", brsg(16, bytes({0x0d, 0x0a})), brwm(16, bytes({0x0d, 0x0b})), {},
-                 "bit matches: 15/16\ncorrelation: 0.875000\n"},
-        bit_case{"xe_more_bits_than_signature", "xe_compare", xesg(3, bytes({0x05})), xewm(10, bytes({0x6d, 0x03})), {},
-                 "bit matches: 10/10\ncorrelation: 1.000000\n"},
+        comparison("m_12_n_8_mismatch", "kc_compare", kcsg({.n = 8, .bits = byte_string({0x0a})}),
+                   kcwm(12, byte_string({0x0a, 0x05})), {}, "bit matches: 8/12\ncorrelation: 0.333333\n"),
+        comparison("n_9_two_bytes", "kc_compare", kcsg({.n = 9, .bits = byte_string({0x20, 0x01})}),
+                   kcwm(9, byte_string({0x20, 0x00})), {}, "bit matches: 8/9\ncorrelation: 0.777778\n"),
+        comparison("bits_above_count_ignored", "kc_compare", kcsg({.n = 4, .bits = byte_string({0xf5})}),
+                   kcwm(4, byte_string({0x05})), {}, "bit matches: 4/4\ncorrelation: 1.000000\n"),
+        comparison("correlation_only", "kc_compare", kcsg({.n = 8, .bits = byte_string({0x0f})}),
+                   kcwm(8, byte_string({0x0e})), {"-C"}, "0.750000\n"),
+        comparison("magic_span", "kc_compare", kcsg({.magic = "GSCK", .n = 8, .bits = byte_string({0x5a})}),
+                   kcwm(8, byte_string({0x5a}), "KCWMX"), {"-C"}, "1.000000\n"),
+        comparison("no_extracted_bits", "kc_compare", kcsg({.n = 8, .bits = byte_string({0x5a})}),
+                   kcwm(0, ""), {}, "bit matches: 0/0\ncorrelation: nan\n"),
+        comparison("no_bits_at_all", "kc_compare", kcsg({.n = 0}), kcwm(0, ""), {"-C"}, "nan\n"),
+        comparison("br_no_final_newline", "br_compare", brsg({.n = 9, .bits = byte_string({0x20, 0x01})}),
+                   brwm(9, byte_string({0x20, 0x01})), {}, "bit matches: 9/9\ncorrelation: 1.000000\n"),
+        comparison("br_line_feed_last_byte", "br_compare", brsg({.n = 16, .bits = byte_string({0x0d, 0x0a})}),
+                   brwm(16, byte_string({0x0d, 0x0b})), {}, "bit matches: 15/16\ncorrelation: 0.875000\n"),
+        comparison("xe_more_bits_than_signature", "xe_compare", xesg({.n = 3, .bits = byte_string({0x05})}),
+                   xewm(10, byte_string({0x6d, 0x03})), {}, "bit matches: 10/10\ncorrelation: 1.000000\n"),
         // an empty filter name is one header line
-        bit_case{"xe_empty_filter_name", "xe_compare", xesg(8, bytes({0x09}), ""), xewm(8, bytes({0x08})), {},
-                 "bit matches: 7/8\ncorrelation: 0.750000\n"}));
+        comparison("xe_empty_filter_name", "xe_compare",
+                   xesg({.n = 8, .filter_file = "", .bits = byte_string({0x09})}),
+                   xewm(8, byte_string({0x08})), {}, "bit matches: 7/8\ncorrelation: 0.750000\n")));
 
-struct bit_refusal {
-    const char* what;
-    const char* tool;
-    std::string signature;
-    std::string watermark;
-    const char* file;  // the file the message names: "s" or "w"
-};
+class bit_comparator_refusals : public ::testing::TestWithParam<refusal> {};
 
-void PrintTo(const bit_refusal& c, std::ostream* os) { *os << c.what; }
-
-class bit_comparator_refusals : public ::testing::TestWithParam<bit_refusal> {};
-
-TEST_P(bit_comparator_refusals, name_the_file)
-{
-    const bit_refusal& c = GetParam();
-    scratch_dir dir;
-    write_file(dir.file("s.sig"), c.signature);
-    write_file(dir.file("w.wm"), c.watermark);
-    const tool_result r = run_tool(c.tool, {"-o", dir.file("out"), "-s", dir.file("s.sig"), dir.file("w.wm")});
-    EXPECT_EQ(r.status, 1);
-    const std::string name = std::string(c.file) == "s" ? "invalid signature file " + dir.file("s.sig")
-                                                         : "invalid watermark file " + dir.file("w.wm");
-    EXPECT_EQ(r.err, std::string(c.tool) + ": " + name + "\n");
-    EXPECT_EQ(read_file(dir.file("out")), "");
-}
+TEST_P(bit_comparator_refusals, name_the_file) { run_refusal(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     cases, bit_comparator_refusals,
     ::testing::Values(
-        bit_refusal{"signature_magic", "kc_compare", kcsg(8, "x", "KCSx"), kcwm(8, "x"), "s"},
-        bit_refusal{"signature_of_other_method", "br_compare", kcsg(8, "x"), brwm(8, "x"), "s"},
+        comparison_refusal("signature_magic", "kc_compare", kcsg({.magic = "KCSx", .n = 8, .bits = "x"}),
+                           kcwm(8, "x"), "invalid signature file @s.sig\n"),
+        comparison_refusal("signature_of_other_method", "br_compare", kcsg({.n = 8, .bits = "x"}),
+                           brwm(8, "x"), "invalid signature file @s.sig\n"),
         // the watermark's own letters in the signature's place
-        bit_refusal{"watermark_magic_kcsg", "kc_compare", kcsg(8, "x"), kcwm(8, "x", "KCSG"), "w"},
-        bit_refusal{"signature_count_too_large", "kc_compare", kcsg(32769, ""), kcwm(8, "x"), "s"},
-        bit_refusal{"signature_count_negative", "xe_compare", xesg(-1, ""), xewm(8, "x"), "s"},
-        bit_refusal{"signature_short", "kc_compare", kcsg(24, "x"), kcwm(8, "x"), "s"},
-        bit_refusal{"watermark_count_too_large", "kc_compare", kcsg(8, "x"), kcwm(32769, ""), "w"},
-        bit_refusal{"watermark_count_negative", "br_compare", brsg(8, "x"), brwm(-8, ""), "w"},
-        bit_refusal{"watermark_short", "br_compare", brsg(8, "x"), brwm(24, "ab"), "w"},
-        bit_refusal{"watermark_count_missing", "xe_compare", xesg(8, "x"), "XEWM\n", "w"},
+        comparison_refusal("watermark_magic_kcsg", "kc_compare", kcsg({.n = 8, .bits = "x"}),
+                           kcwm(8, "x", "KCSG"), "invalid watermark file @w.wm\n"),
+        comparison_refusal("signature_count_too_large", "kc_compare", kcsg({.n = 32769}), kcwm(8, "x"),
+                           "invalid signature file @s.sig\n"),
+        comparison_refusal("signature_count_negative", "xe_compare", xesg({.n = -1}), xewm(8, "x"),
+                           "invalid signature file @s.sig\n"),
+        comparison_refusal("signature_short", "kc_compare", kcsg({.n = 24, .bits = "x"}), kcwm(8, "x"),
+                           "invalid signature file @s.sig\n"),
+        comparison_refusal("watermark_count_too_large", "kc_compare", kcsg({.n = 8, .bits = "x"}),
+                           kcwm(32769, ""), "invalid watermark file @w.wm\n"),
+        comparison_refusal("watermark_count_negative", "br_compare", brsg({.n = 8, .bits = "x"}),
+                           brwm(-8, ""), "invalid watermark file @w.wm\n"),
+        comparison_refusal("watermark_short", "br_compare", brsg({.n = 8, .bits = "x"}), brwm(24, "ab"),
+                           "invalid watermark file @w.wm\n"),
+        comparison_refusal("watermark_count_missing", "xe_compare", xesg({.n = 8, .bits = "x"}), "XEWM\n",
+                           "invalid watermark file @w.wm\n"),
         // no signature bit to compare the extracted bits with
-        bit_refusal{"empty_signature", "xe_compare", xesg(0, ""), xewm(3, "x"), "s"}));
+        comparison_refusal("empty_signature", "xe_compare", xesg({.n = 0}), xewm(3, "x"),
+                           "invalid signature file @s.sig\n")));
 
 TEST(bit_comparators, largest_counts_fit)
 {
     scratch_dir dir;
-    write_file(dir.file("s.sig"), kcsg(32768, std::string(4096, '\x33')));
+    write_file(dir.file("s.sig"), kcsg({.n = 32768, .bits = std::string(4096, '\x33')}));
     write_file(dir.file("w.wm"), kcwm(32768, std::string(4096, '\x33')));
     const tool_result r = run_tool("kc_compare", {"-s", dir.file("s.sig"), dir.file("w.wm")});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -161,15 +96,18 @@ TEST(bit_comparators, largest_counts_fit)
 TEST(bit_comparators, verbosity_lines_and_standard_input)
 {
     scratch_dir dir;
-    write_file(dir.file("s.sig"), brsg(8, bytes({0x0a})));
-    const tool_result r = run_tool("br_compare", {"-C", "-v", "1", "-s", dir.file("s.sig")}, brwm(12, bytes({0x0a, 0x0a})));
+    write_file(dir.file("s.sig"), brsg({.n = 8, .bits = byte_string({0x0a})}));
+    const tool_result r = run_tool("br_compare", {"-C", "-v", "1", "-s", dir.file("s.sig")},
+                                   brwm(12, byte_string({0x0a, 0x0a})));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "1.000000\n");
     EXPECT_EQ(r.err, "signature length: 8\nwatermark length: 12\n");
 
-    const tool_result bad = run_tool("br_compare", {"-s", dir.file("s.sig"), "-"}, "BRSG\n8\nx");
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "br_compare: invalid watermark file (stdin)\n");
+    run_refusal({.what = "watermark_on_standard_input",
+                 .program = "br_compare",
+                 .args = {"-s", dir.file("s.sig"), "-"},
+                 .message = "invalid watermark file (stdin)\n",
+                 .input = "BRSG\n8\nx"});
 }
 
 TEST(bit_comparators, frame_messages_and_usage)
@@ -192,12 +130,14 @@ TEST(bit_comparators, frame_messages_and_usage)
         const tool_result two = run_tool(tool, {dir.file("w.wm"), dir.file("w.wm")});
         EXPECT_EQ(two.status, 0);
         EXPECT_EQ(two.err, text);
-        const tool_result no_sig = run_tool(tool, {dir.file("w.wm")});
-        EXPECT_EQ(no_sig.status, 1);
-        EXPECT_EQ(no_sig.err, tool + ": original signature file not specified, use -s file option\n");
-        const tool_result v = run_tool(tool, {"-v", "-2", "-s", dir.file("w.wm"), dir.file("w.wm")});
-        EXPECT_EQ(v.status, 1);
-        EXPECT_EQ(v.err, tool + ": verbosity level -2 out of range\n");
+        run_refusal({.what = "no_signature",
+                     .program = tool,
+                     .args = {dir.file("w.wm")},
+                     .message = "original signature file not specified, use -s file option\n"});
+        run_refusal({.what = "verbosity",
+                     .program = tool,
+                     .args = {"-v", "-2", "-s", dir.file("w.wm"), dir.file("w.wm")},
+                     .message = "verbosity level -2 out of range\n"});
     }
 }
 

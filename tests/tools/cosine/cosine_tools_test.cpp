@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tool_run.h"
+#include "testkit.h"
 
 namespace {
 
@@ -22,21 +22,17 @@ std::string camera() { return read_file(data_path("images/camera.pgm")); }
 // A raw PGM of maxval 255 with a textured pattern.
 std::string make_pgm(int cols, int rows)
 {
-    std::string s = "P5\n" + std::to_string(cols) + " " + std::to_string(rows) + "\n255\n";
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            s += static_cast<char>((r * 37 + c * 91 + r * c * 13) % 256);
-    return s;
+    return pgm_of(cols, rows, [](int c, int r) { return (r * 37 + c * 91 + r * c * 13) % 256; });
 }
 
 // The samples of a raw PGM the tools wrote: the header must be exactly the
 // one the tools write for a cols x rows image.
-std::string samples_of(const std::string& pgm, int cols, int rows)
+std::vector<int> samples_of(const std::string& pgm, int cols, int rows)
 {
-    const std::string header = "P5\n" + std::to_string(cols) + " " + std::to_string(rows) + "\n255\n";
+    const std::string header = pgm_header(cols, rows);
     EXPECT_EQ(pgm.substr(0, header.size()), header);
     EXPECT_EQ(pgm.size(), header.size() + static_cast<std::size_t>(cols) * rows);
-    return pgm.size() > header.size() ? pgm.substr(header.size()) : std::string();
+    return parse_pgm(pgm).samples;
 }
 
 // The detector table: 1000 lines "k\t..." with `fields` values after the key.
@@ -135,11 +131,11 @@ TEST(CosineTools, UnmarkedRoundTripKeepsTheImage)
     // The Hartley pair truncates after two transforms: samples may drop by 1.
     const tool_result hartley = run_tool("hartley_embed", {"-s", "262144"}, in);
     ASSERT_EQ(hartley.status, 0) << hartley.err;
-    const std::string before = samples_of(in, 512, 512), after = samples_of(hartley.out, 512, 512);
+    const std::vector<int> before = samples_of(in, 512, 512), after = samples_of(hartley.out, 512, 512);
     ASSERT_EQ(after.size(), before.size());
     int dropped = 0;
     for (std::size_t i = 0; i < before.size(); ++i) {
-        const int diff = static_cast<unsigned char>(before[i]) - static_cast<unsigned char>(after[i]);
+        const int diff = before[i] - after[i];
         ASSERT_TRUE(diff == 0 || diff == 1) << "sample " << i << " changed by " << diff;
         dropped += diff;
     }
@@ -180,23 +176,23 @@ TEST(CosineTools, DetectorsPrintAThousandLinesWhateverTheOptions)
 
 TEST(CosineTools, NonSquareImageEndsWithStatusMinusEleven)
 {
-    for (const char* tool : all_tools) {
-        const tool_result r = run_tool(tool, {}, make_pgm(8, 4));
-        EXPECT_EQ(r.status, 245) << tool;
-        EXPECT_EQ(r.err, "Cannot Proccess non-square images!\n") << tool;
-        EXPECT_EQ(r.out, "") << tool;
-    }
+    for (const char* tool : all_tools)
+        run_refusal({.program = tool,
+                     .message = "Cannot Proccess non-square images!\n",
+                     .input = make_pgm(8, 4),
+                     .status = 245,
+                     .form = message_form::bare});
 }
 
 TEST(CosineTools, WalksBeyondTheArrayAreRefusedBeforeAnyOutput)
 {
-    struct refusal {
+    struct walk_refusal {
         const char* tool;
         int side;
         std::vector<std::string> args;
         const char* message;
     };
-    const refusal table[] = {
+    const walk_refusal table[] = {
         {"fct_embed", 128, {}, "cannot mark 10000 coefficients after skipping 5000: the "
                                "anti-diagonals of a 128 x 128 array hold 8255 positions\n"},
         {"fct_detect", 128, {}, "cannot mark 10000 coefficients after skipping 5000: the "
@@ -209,12 +205,11 @@ TEST(CosineTools, WalksBeyondTheArrayAreRefusedBeforeAnyOutput)
         {"fct_embed", 1, {"-l", "0"}, "cannot mark 0 coefficients after skipping 5000: the "
                                       "anti-diagonals of a 1 x 1 array hold 0 positions\n"},
     };
-    for (const refusal& f : table) {
-        const tool_result r = run_tool(f.tool, f.args, make_pgm(f.side, f.side));
-        EXPECT_EQ(r.status, 1) << f.tool;
-        EXPECT_EQ(r.err, std::string(f.tool) + ": " + f.message);
-        EXPECT_EQ(r.out, "") << f.tool;
-    }
+    for (const walk_refusal& f : table)
+        run_refusal({.program = f.tool,
+                     .args = f.args,
+                     .message = f.message,
+                     .input = make_pgm(f.side, f.side)});
     // The largest request that fits a 128 x 128 image is taken.
     const tool_result fits = run_tool("fct_detect", {"-s", "5000", "-l", "3255"}, make_pgm(128, 128));
     EXPECT_EQ(fits.status, 0) << fits.err;
@@ -240,10 +235,12 @@ TEST(CosineTools, TransformSizesTheLibraryRefuses)
         const std::vector<std::string> small_walk =
             haar ? std::vector<std::string>{"-l", "1", "-s", "0", "-m", "1", "-t", "0"}
                  : std::vector<std::string>{"-l", "1", "-s", "0"};
-        const tool_result r = run_tool(s.tool, small_walk, make_pgm(s.side, s.side));
-        EXPECT_EQ(r.status, 1) << s.tool << " " << s.side;
-        EXPECT_EQ(r.err, s.message) << s.tool << " " << s.side;
-        EXPECT_EQ(r.out, "");
+        run_refusal({.what = std::to_string(s.side),
+                     .program = s.tool,
+                     .args = small_walk,
+                     .message = s.message,
+                     .input = make_pgm(s.side, s.side),
+                     .form = message_form::bare});
     }
 }
 
@@ -254,7 +251,7 @@ TEST(CosineTools, OddSideKeepsTheLastRowAndColumn)
     const tool_result r = run_tool("haar_fct_embed",
                                    {"-l", "1", "-s", "0", "-m", "1", "-t", "0", "-a", "0.9", "-b", "0.9"}, in);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string before = samples_of(in, side, side), after = samples_of(r.out, side, side);
+    const std::vector<int> before = samples_of(in, side, side), after = samples_of(r.out, side, side);
     ASSERT_EQ(after.size(), before.size());
     for (int i = 0; i < side; ++i) {
         EXPECT_EQ(after[(side - 1) * side + i], before[(side - 1) * side + i]) << "last row " << i;
@@ -267,21 +264,19 @@ TEST(CosineTools, StrongMarksAreClippedIntoTheSampleRange)
 {
     const tool_result r = run_tool("fct_embed", {"-a", "1000"}, camera());
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string s = samples_of(r.out, 512, 512);
-    EXPECT_NE(s.find('\0'), std::string::npos);
-    EXPECT_NE(s.find('\xff'), std::string::npos);
+    const std::vector<int> s = samples_of(r.out, 512, 512);
+    EXPECT_NE(std::find(s.begin(), s.end(), 0), s.end());
+    EXPECT_NE(std::find(s.begin(), s.end(), 255), s.end());
 }
 
 TEST(CosineTools, DegenerateKeysAreRefused)
 {
     for (const char* tool : {"haar_fct_embed", "fct_embed", "hartley_embed"})
-        for (const char* key : {"123459876", "2024023771"}) {
-            const tool_result r = run_tool(tool, {"-k", key}, camera());
-            EXPECT_EQ(r.status, 1) << tool;
-            EXPECT_EQ(r.err, std::string(tool) + ": watermark key " + key +
-                                 " gives no random deviates, choose another key\n");
-            EXPECT_EQ(r.out, "");
-        }
+        for (const std::string key : {"123459876", "2024023771"})
+            run_refusal({.program = tool,
+                         .args = {"-k", key},
+                         .message = "watermark key " + key + " gives no random deviates, choose another key\n",
+                         .input = camera()});
 }
 
 TEST(CosineTools, FailedWriteToStandardOutputIsNotSuccess)

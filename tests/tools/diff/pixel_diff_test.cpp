@@ -8,30 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tool_run.h"
+#include "testkit.h"
 
 namespace {
-
-// A raw PGM with 8-bit samples.
-std::string pgm(int cols, int rows, const std::vector<int>& samples, int maxval = 255)
-{
-    std::string s = "P5\n" + std::to_string(cols) + " " + std::to_string(rows) + "\n" +
-                    std::to_string(maxval) + "\n";
-    for (int v : samples)
-        s.push_back(static_cast<char>(v));
-    return s;
-}
-
-// A raw PGM with 16-bit samples (maxval above 255), most significant byte first.
-std::string pgm16(int cols, int rows, const std::vector<int>& samples)
-{
-    std::string s = "P5\n" + std::to_string(cols) + " " + std::to_string(rows) + "\n65535\n";
-    for (int v : samples) {
-        s.push_back(static_cast<char>(v >> 8));
-        s.push_back(static_cast<char>(v & 0xff));
-    }
-    return s;
-}
 
 std::string shell_output(const std::string& cmd)
 {
@@ -45,17 +24,6 @@ std::string shell_output(const std::string& cmd)
         out.append(buf, n);
     return out;
 }
-
-struct fixture_pair {
-    scratch_dir dir;
-    std::string in, orig;
-    fixture_pair(const std::string& input, const std::string& original)
-        : in(dir.file("in.pgm")), orig(dir.file("orig.pgm"))
-    {
-        write_file(in, input);
-        write_file(orig, original);
-    }
-};
 
 struct diff_case {
     const char* what;
@@ -71,13 +39,14 @@ class pixel_diff_cases : public ::testing::TestWithParam<diff_case> {};
 TEST_P(pixel_diff_cases, output_and_statistics)
 {
     const diff_case& c = GetParam();
-    fixture_pair f(c.input, c.original);
     std::vector<std::string> args = c.options;
-    args.insert(args.end(), {"-i", f.orig, f.in});
-    const tool_result r = run_tool("pixel_diff", args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
+    args.insert(args.end(), {"-i", "@orig.pgm", "@in.pgm"});
+    run_case({.what = c.what,
+              .program = "pixel_diff",
+              .args = args,
+              .files = {{"in.pgm", c.input}, {"orig.pgm", c.original}},
+              .out = c.out,
+              .err = c.err});
 }
 
 const std::vector<int> flat(9, 100);
@@ -88,79 +57,74 @@ const std::string ten_brighter_stats =
 INSTANTIATE_TEST_SUITE_P(
     cases, pixel_diff_cases,
     ::testing::Values(
-        diff_case{"identical_stats", pgm(3, 3, ramp), pgm(3, 3, ramp), {"-P"},
+        diff_case{"identical_stats", pgm_bytes(3, 3, ramp), pgm_bytes(3, 3, ramp), {"-P"},
                   "PSNR: inf\nRMSE: 0.000000\nMSE: 0.000000\ndmin, dmax: 0, 0\n", ""},
-        diff_case{"identical_psnr_only", pgm(3, 3, ramp), pgm(3, 3, ramp), {"-C"}, "100.000000\n", ""},
-        diff_case{"identical_image", pgm(3, 3, ramp), pgm(3, 3, ramp), {},
-                  pgm(3, 3, std::vector<int>(9, 0)), ""},
-        diff_case{"ten_brighter_auto_is_flat", pgm(3, 3, std::vector<int>(9, 110)), pgm(3, 3, flat),
-                  {"-p"}, pgm(3, 3, std::vector<int>(9, 0)), ten_brighter_stats},
-        diff_case{"ten_brighter_factor", pgm(3, 3, std::vector<int>(9, 110)), pgm(3, 3, flat),
-                  {"-m", "2"}, pgm(3, 3, std::vector<int>(9, 20)), ""},
-        diff_case{"ten_brighter_p_and_P", pgm(3, 3, std::vector<int>(9, 110)), pgm(3, 3, flat),
+        diff_case{"identical_psnr_only", pgm_bytes(3, 3, ramp), pgm_bytes(3, 3, ramp), {"-C"},
+                  "100.000000\n", ""},
+        diff_case{"identical_image", pgm_bytes(3, 3, ramp), pgm_bytes(3, 3, ramp), {},
+                  pgm_bytes(3, 3, std::vector<int>(9, 0)), ""},
+        diff_case{"ten_brighter_auto_is_flat", pgm_bytes(3, 3, std::vector<int>(9, 110)), pgm_bytes(3, 3, flat),
+                  {"-p"}, pgm_bytes(3, 3, std::vector<int>(9, 0)), ten_brighter_stats},
+        diff_case{"ten_brighter_factor", pgm_bytes(3, 3, std::vector<int>(9, 110)), pgm_bytes(3, 3, flat),
+                  {"-m", "2"}, pgm_bytes(3, 3, std::vector<int>(9, 20)), ""},
+        diff_case{"ten_brighter_p_and_P", pgm_bytes(3, 3, std::vector<int>(9, 110)), pgm_bytes(3, 3, flat),
                   {"-p", "-P"}, ten_brighter_stats, ""},
         // (d + 3) / 8 * 255 truncated
-        diff_case{"auto_scale_signed_range", pgm(3, 3, ramp), pgm(3, 3, flat), {},
-                  pgm(3, 3, {0, 31, 63, 95, 127, 159, 191, 223, 255}), ""},
+        diff_case{"auto_scale_signed_range", pgm_bytes(3, 3, ramp), pgm_bytes(3, 3, flat), {},
+                  pgm_bytes(3, 3, {0, 31, 63, 95, 127, 159, 191, 223, 255}), ""},
         // the input's maxval tops the automatic scale and goes to the header
-        diff_case{"auto_scale_maxval_200", pgm(3, 3, ramp, 200), pgm(3, 3, flat, 200), {},
-                  pgm(3, 3, {0, 25, 50, 75, 100, 125, 150, 175, 200}, 200), ""},
-        diff_case{"factor_clips", pgm(4, 1, {90, 170, 105, 100}), pgm(4, 1, {100, 100, 100, 100}),
-                  {"-m", "4"}, pgm(4, 1, {0, 255, 20, 0}), ""},
+        diff_case{"auto_scale_maxval_200", pgm_bytes(3, 3, ramp, 200), pgm_bytes(3, 3, flat, 200), {},
+                  pgm_bytes(3, 3, {0, 25, 50, 75, 100, 125, 150, 175, 200}, 200), ""},
+        diff_case{"factor_clips", pgm_bytes(4, 1, {90, 170, 105, 100}), pgm_bytes(4, 1, {100, 100, 100, 100}),
+                  {"-m", "4"}, pgm_bytes(4, 1, {0, 255, 20, 0}), ""},
         // 16-bit samples: d = 60000, d^2 beyond 32 bits; a huge factor saturates
-        diff_case{"sixteen_bit_stats", pgm16(1, 1, {60000}), pgm16(1, 1, {0}), {"-P"},
+        diff_case{"sixteen_bit_stats", pgm_bytes(1, 1, {60000}, 65535), pgm_bytes(1, 1, {0}, 65535), {"-P"},
                   "PSNR: -47.432221 dB\nRMSE: 60000.000000\nMSE: 3600000000.000000\n"
                   "dmin, dmax: 60000, 60000\n",
                   ""},
-        diff_case{"huge_factor", pgm(2, 1, {255, 0}), pgm(2, 1, {0, 255}), {"-m", "2000000000"},
-                  pgm(2, 1, {255, 0}), ""}),
+        diff_case{"huge_factor", pgm_bytes(2, 1, {255, 0}), pgm_bytes(2, 1, {0, 255}), {"-m", "2000000000"},
+                  pgm_bytes(2, 1, {255, 0}), ""}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // 16-bit output keeps the input's maxval; 60000 * 1 clips to 255.
 TEST(pixel_diff, sixteen_bit_image_keeps_maxval)
 {
-    fixture_pair f(pgm16(2, 1, {60000, 3}), pgm16(2, 1, {0, 0}));
-    const tool_result r = run_tool("pixel_diff", {"-m", "1", "-i", f.orig, f.in});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, pgm16(2, 1, {255, 3}));
+    run_case({.program = "pixel_diff",
+              .args = {"-m", "1", "-i", "@orig.pgm", "@in.pgm"},
+              .files = {{"in.pgm", pgm_bytes(2, 1, {60000, 3}, 65535)},
+                        {"orig.pgm", pgm_bytes(2, 1, {0, 0}, 65535)}},
+              .out = pgm_bytes(2, 1, {255, 3}, 65535)});
 }
 
 TEST(pixel_diff, refusals)
 {
-    fixture_pair f(pgm(3, 3, ramp), pgm(2, 3, {1, 2, 3, 4, 5, 6}));
-    const std::string missing = f.dir.file("missing.pgm");
-    const std::string out = f.dir.file("out.pgm");
-    struct row {
-        std::vector<std::string> args;
-        std::string err;
-    };
-    const std::vector<row> rows = {
-        {{"-o", out, f.in}, "pixel_diff: original image file not specified, use -i file option\n"},
+    const std::vector<scratch_file> files = {{"in.pgm", pgm_bytes(3, 3, ramp)},
+                                             {"orig.pgm", pgm_bytes(2, 3, {1, 2, 3, 4, 5, 6})}};
+    const std::vector<refusal> rows = {
+        {.args = {"-o", "@out.pgm", "@in.pgm"},
+         .message = "original image file not specified, use -i file option\n"},
         // the operand is opened before the missing -i is reported
-        {{"-o", out, missing}, "pixel_diff: unable to open input file " + missing + "\n"},
-        {{"-o", out, "-i", missing, f.in}, "pixel_diff: unable to open original image file " + missing + "\n"},
-        {{"-o", out, "-m", "0", "-i", f.orig, f.in}, "pixel_diff: multiplication factor 0 out of range\n"},
-        {{"-o", out, "-m", "-3", "-i", f.orig, f.in}, "pixel_diff: multiplication factor -3 out of range\n"},
-        {{"-o", out, "-i", f.orig, f.in},
-         "pixel_diff: input image " + f.in + " does not match dimensions of original image " + f.orig + "\n"},
-        {{"-o", f.dir.file("no/dir/out.pgm"), "-i", f.orig, f.in},
-         "pixel_diff: unable to open output file " + f.dir.file("no/dir/out.pgm") + "\n"},
+        {.args = {"-o", "@out.pgm", "@missing.pgm"}, .message = "unable to open input file @missing.pgm\n"},
+        {.args = {"-o", "@out.pgm", "-i", "@missing.pgm", "@in.pgm"},
+         .message = "unable to open original image file @missing.pgm\n"},
+        {.args = {"-o", "@out.pgm", "-m", "0", "-i", "@orig.pgm", "@in.pgm"},
+         .message = "multiplication factor 0 out of range\n"},
+        {.args = {"-o", "@out.pgm", "-m", "-3", "-i", "@orig.pgm", "@in.pgm"},
+         .message = "multiplication factor -3 out of range\n"},
+        {.args = {"-o", "@out.pgm", "-i", "@orig.pgm", "@in.pgm"},
+         .message = "input image @in.pgm does not match dimensions of original image @orig.pgm\n"},
+        {.args = {"-o", "@no/dir/out.pgm", "-i", "@orig.pgm", "@in.pgm"},
+         .message = "unable to open output file @no/dir/out.pgm\n"},
+        // standard input is "(stdin)" in messages
+        {.args = {"-i", "@orig.pgm"},
+         .message = "input image (stdin) does not match dimensions of original image @orig.pgm\n",
+         .input = pgm_bytes(3, 3, ramp)},
     };
-    for (const row& r : rows) {
-        std::remove(out.c_str());
-        const tool_result res = run_tool("pixel_diff", r.args);
-        EXPECT_EQ(res.status, 1) << r.err;
-        EXPECT_EQ(res.err, r.err);
-        EXPECT_EQ(res.out, "");
-        if (file_exists(out)) {
-            EXPECT_EQ(read_file(out), "") << r.err;
-        }
+    for (refusal r : rows) {
+        r.program = "pixel_diff";
+        r.files = files;
+        run_refusal(r);
     }
-    // standard input is "(stdin)" in messages
-    const tool_result res = run_tool("pixel_diff", {"-i", f.orig}, pgm(3, 3, ramp));
-    EXPECT_EQ(res.status, 1);
-    EXPECT_EQ(res.err, "pixel_diff: input image (stdin) does not match dimensions of original image " +
-                           f.orig + "\n");
 }
 
 // The sizes are compared on the two headers, before any row is read: a
@@ -168,29 +132,22 @@ TEST(pixel_diff, refusals)
 // message, not a read error.
 TEST(pixel_diff, size_mismatch_reported_before_rows_are_read)
 {
-    scratch_dir dir;
     const std::string short_4x4 = "P5\n4 4\n255\nab";
     const std::string huge_header = "P5\n60000 60000\n255\nab";
-    const std::string full_2x2 = pgm(2, 2, {1, 2, 3, 4});
+    const std::string full_2x2 = pgm_bytes(2, 2, {1, 2, 3, 4});
     struct row {
         std::string input, original;
     };
     const std::vector<row> rows = {
         {short_4x4, full_2x2},
         {full_2x2, short_4x4},
-        {pgm(4, 4, std::vector<int>(16, 7)), huge_header},
+        {pgm_bytes(4, 4, std::vector<int>(16, 7)), huge_header},
     };
-    for (const row& r : rows) {
-        write_file(dir.file("in.pgm"), r.input);
-        write_file(dir.file("orig.pgm"), r.original);
-        const tool_result res =
-            run_tool("pixel_diff", {"-P", "-i", dir.file("orig.pgm"), dir.file("in.pgm")});
-        EXPECT_EQ(res.status, 1);
-        EXPECT_EQ(res.err, "pixel_diff: input image " + dir.file("in.pgm") +
-                               " does not match dimensions of original image " +
-                               dir.file("orig.pgm") + "\n");
-        EXPECT_EQ(res.out, "");
-    }
+    for (const row& r : rows)
+        run_refusal({.program = "pixel_diff",
+                     .args = {"-P", "-i", "@orig.pgm", "@in.pgm"},
+                     .message = "input image @in.pgm does not match dimensions of original image @orig.pgm\n",
+                     .files = {{"in.pgm", r.input}, {"orig.pgm", r.original}}});
 }
 
 TEST(pixel_diff, usage_text)

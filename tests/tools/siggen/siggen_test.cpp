@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tool_run.h"
+#include "testkit.h"
 #include "usage_texts.h"
 
 namespace {
@@ -26,27 +26,15 @@ struct Case {
     int status;
 };
 
-void check(const Case& c, const tool_result& r)
-{
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-}
-
-std::string describe(const Case& c)
-{
-    std::string s = c.program;
-    for (const auto& a : c.args)
-        s += " '" + a + "'";
-    return s;
-}
-
 void run_table(const std::vector<Case>& cases)
 {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(describe(c));
-        check(c, run_tool(c.program, c.args, c.input));
-    }
+    for (const Case& c : cases)
+        run_case({.program = c.program,
+                  .args = c.args,
+                  .input = c.input,
+                  .status = c.status,
+                  .out = c.out,
+                  .err = c.err});
 }
 
 const std::string seed1_values_11 =

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tool_run.h"
+#include "testkit.h"
 
 namespace {
 
@@ -18,50 +18,22 @@ const std::string filter_file = PGM_WATERMARK_FILTER_FILE;
 const std::string camera = data_path("images/camera.pgm");
 const std::string rocket = data_path("images/rocket.pgm");  // 640 x 427
 
-struct kisg_fields {
-    int n = 1000;
-    std::string alpha = "0.100000";
-    std::string alpha_approx = "0.020000";
-    int level = 4;
-    int method = 2;
-    int filter = 1;
-    std::string filter_name = filter_file;
-    unsigned seed = 1;
-};
+// The chain's signature fields: 1000 values, filter.dat named by its path.
+kisg_fields chain_fields() { return {.n = 1000, .filter_file = filter_file}; }
 
-// A KISG file with n Gaussian values from a fixed seed.
-std::string kisg(const kisg_fields& f)
+// A KISG file of the given fields with n Gaussian values from a fixed seed.
+std::string chain_kisg(kisg_fields f = chain_fields(), unsigned seed = 1)
 {
-    std::ostringstream s;
-    s << "KISG\n" << f.n << "\n" << f.alpha << "\n" << f.alpha_approx << "\n" << f.level << "\n"
-      << f.method << "\n" << f.filter << "\n" << f.filter_name << "\n";
-    std::mt19937 gen(f.seed);
+    std::mt19937 gen(seed);
     std::normal_distribution<double> normal;
-    char line[64];
-    for (int i = 0; i < f.n; ++i) {
-        std::snprintf(line, sizeof line, "%f\n", normal(gen));
-        s << line;
-    }
-    return s.str();
+    std::vector<double> values;
+    for (int i = 0; i < f.n; ++i)
+        values.push_back(normal(gen));
+    f.values = value_lines(values);
+    return kisg(f);
 }
 
 int run_shell(const std::string& cmd) { return std::system(cmd.c_str()); }
-
-// Values of a KIWM file; fails the test on a malformed file.
-std::vector<double> kiwm_values(const std::string& text)
-{
-    std::istringstream in(text);
-    std::string magic;
-    int m = -1;
-    in >> magic >> m;
-    EXPECT_EQ(magic, "KIWM");
-    std::vector<double> v;
-    double x;
-    while (in >> x)
-        v.push_back(x);
-    EXPECT_EQ(static_cast<int>(v.size()), m);
-    return v;
-}
 
 // One band line of a -v 6 run: "<prog>: watermarking LH1, size 256 x 256;
 // embedded 84 coeffs. total" or "<prog>: extracted LH1, size 256 x 256; 84
@@ -113,7 +85,7 @@ protected:
     std::string marked = dir.file("marked.pgm");
     int attacks = 0;
 
-    void SetUp() override { write_file(sig, kisg({})); }
+    void SetUp() override { write_file(sig, chain_kisg()); }
 
     tool_result embed(const std::vector<std::string>& extra = {})
     {
@@ -184,10 +156,8 @@ TEST_F(ki_chain, correlations_marked_attacked_unmarked_and_wrong_signature)
     ASSERT_EQ(extract(jpeg75(marked), wm_attacked).status, 0);
     const std::string wm_unmarked = dir.file("unmarked.kiwm");
     ASSERT_EQ(extract(jpeg75(camera), wm_unmarked).status, 0);
-    kisg_fields other;
-    other.seed = 2;
     const std::string wrong = dir.file("other.kisg");
-    write_file(wrong, kisg(other));
+    write_file(wrong, chain_kisg(chain_fields(), 2));
 
     const double c_marked = compare(sig, wm);
     const double c_attacked = compare(sig, wm_attacked);
@@ -248,7 +218,7 @@ TEST_F(ki_chain, unattacked_values_follow_the_signature)
     ASSERT_EQ(embed().status, 0);
     ASSERT_EQ(extract(marked, dir.file("m.kiwm")).status, 0);
     const std::vector<double> v = kiwm_values(read_file(dir.file("m.kiwm")));
-    std::istringstream in(kisg({}));
+    std::istringstream in(chain_kisg());
     std::string line;
     for (int i = 0; i < 8; ++i)
         std::getline(in, line);
@@ -270,10 +240,11 @@ TEST_F(ki_chain, standard_streams)
     const tool_result r = run_tool("ki_embed", {"-s", sig, "-"}, read_file(camera));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, read_file(marked));
-    const tool_result x = run_tool("ki_extract", {"-s", sig, "-i", rocket}, read_file(camera));
-    EXPECT_EQ(x.status, 1);
-    EXPECT_EQ(x.err, "ki_extract: input image (stdin) does not match dimensions of original image " +
-                         rocket + "\n");
+    run_refusal({.what = "size_mismatch_on_standard_input",
+                 .program = "ki_extract",
+                 .args = {"-s", sig, "-i", rocket},
+                 .message = "input image (stdin) does not match dimensions of original image " + rocket + "\n",
+                 .input = read_file(camera)});
 }
 
 // Command-line values win over the header; the header fills the rest.
@@ -290,13 +261,13 @@ TEST_F(ki_chain, options_win_over_the_header)
 // An empty filter-name line is one header field; -F then names the file.
 TEST_F(ki_chain, empty_filter_name_line)
 {
-    kisg_fields f;
-    f.filter_name = "";
-    write_file(sig, kisg(f));
+    kisg_fields f = chain_fields();
+    f.filter_file = "";
+    write_file(sig, chain_kisg(f));
     const tool_result with_f = embed({"-F", filter_file});
     ASSERT_EQ(with_f.status, 0) << with_f.err;
     const std::string first = read_file(marked);
-    write_file(sig, kisg({}));
+    write_file(sig, chain_kisg());
     ASSERT_EQ(embed().status, 0);
     EXPECT_EQ(read_file(marked), first);
 }
@@ -309,9 +280,9 @@ TEST(ki_tools, non_square_image_and_zero_levels)
     const std::string host = dir.file("wide.pgm");
     ASSERT_EQ(run_shell("pamcut -left 0 -top 0 -width 512 -height 256 " + rocket + " > " + host), 0);
     for (int level : {3, 0}) {
-        kisg_fields f;
+        kisg_fields f = chain_fields();
         f.level = level;
-        write_file(dir.file("s.kisg"), kisg(f));
+        write_file(dir.file("s.kisg"), chain_kisg(f));
         const tool_result e = run_tool("ki_embed", {"-v", "6", "-s", dir.file("s.kisg"), "-o",
                                                     dir.file("m.pgm"), host});
         ASSERT_EQ(e.status, 0) << e.err;
@@ -365,9 +336,9 @@ const char* const extract_usage =
 TEST(ki_tools, extractor_takes_a_long_signature_header)
 {
     scratch_dir dir;
-    kisg_fields f;
+    kisg_fields f = chain_fields();
     f.n = 40000;
-    write_file(dir.file("s.kisg"), kisg(f));
+    write_file(dir.file("s.kisg"), chain_kisg(f));
     const tool_result r =
         run_tool("ki_extract", {"-s", dir.file("s.kisg"), "-i", camera, "-o", dir.file("w"), camera});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -389,51 +360,38 @@ TEST(ki_tools, usage_texts)
     }
 }
 
-struct refusal {
+struct ki_refusal {
     const char* what;
     const char* prog;
-    std::vector<std::string> args;  // @S signature, @O output, @D scratch folder
+    std::vector<std::string> args;  // after "-o @out"
     std::string err;                // after "<prog>: "
-    kisg_fields sig{};
+    kisg_fields sig = chain_fields();  // of s.kisg
 };
 
-void PrintTo(const refusal& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ki_refusal& c, std::ostream* os) { *os << c.what; }
 
-class ki_refusals : public ::testing::TestWithParam<refusal> {};
+class ki_refusals : public ::testing::TestWithParam<ki_refusal> {};
 
-std::string expand(std::string s, const scratch_dir& dir)
-{
-    for (auto [key, value] : {std::pair{"@S", dir.file("s.kisg")}, std::pair{"@O", dir.file("out")},
-                              std::pair{"@D", dir.path()}, std::pair{"@C", camera},
-                              std::pair{"@R", rocket}})
-        for (auto p = s.find(key); p != std::string::npos; p = s.find(key))
-            s.replace(p, 2, value);
-    return s;
-}
-
+// The library may print its own line first; the program's line ends the output.
 TEST_P(ki_refusals, one_message_status_1_and_an_empty_output_file)
 {
-    const refusal& c = GetParam();
-    scratch_dir dir;
-    write_file(dir.file("s.kisg"), kisg(c.sig));
-    write_file(dir.file("bad.kisg"), "KIS\n1\n");
-    write_file(dir.file("short.pgm"), "P5\n640 427\n255\n");  // a header and no rows
-    std::vector<std::string> args = {"-o", dir.file("out")};
-    for (const std::string& a : c.args)
-        args.push_back(expand(a, dir));
-    const tool_result r = run_tool(c.prog, args);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    // the library may print its own line first; the program's line ends the output
-    const std::string want = std::string(c.prog) + ": " + expand(c.err, dir);
-    ASSERT_GE(r.err.size(), want.size()) << r.err;
-    EXPECT_EQ(r.err.substr(r.err.size() - want.size()), want);
-    EXPECT_EQ(read_file(dir.file("out")), "");
+    const ki_refusal& c = GetParam();
+    std::vector<std::string> args = {"-o", "@out"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    run_refusal({.what = c.what,
+                 .program = c.prog,
+                 .args = args,
+                 .message = c.err,
+                 .files = {{"s.kisg", chain_kisg(c.sig)},
+                           {"bad.kisg", "KIS\n1\n"},
+                           {"short.pgm", "P5\n640 427\n255\n"}},  // a header and no rows
+                 .form = message_form::last_line,
+                 .output_created = true});
 }
 
 kisg_fields with(void (*edit)(kisg_fields&))
 {
-    kisg_fields f;
+    kisg_fields f = chain_fields();
     edit(f);
     return f;
 }
@@ -441,50 +399,54 @@ kisg_fields with(void (*edit)(kisg_fields&))
 INSTANTIATE_TEST_SUITE_P(
     cases, ki_refusals,
     ::testing::Values(
-        refusal{"missing_s", "ki_embed", {"@C"}, "signature file not specified, use -s file option\n"},
-        refusal{"missing_i_before_s", "ki_extract", {"@C"},
-                "original image file not specified, use -i file option\n"},
-        refusal{"missing_s_extract", "ki_extract", {"-i", "@C", "@C"},
-                "signature file not specified, use -s file option\n"},
-        refusal{"input_missing", "ki_embed", {"-s", "@S", "@D/none.pgm"},
-                "unable to open input file @D/none.pgm\n"},
-        refusal{"signature_missing", "ki_embed", {"-s", "@D/none", "@C"},
-                "unable to open signature file @D/none\n"},
-        refusal{"original_missing", "ki_extract", {"-i", "@D/none", "-s", "@S", "@C"},
-                "unable to open original image file @D/none\n"},
-        refusal{"signature_magic", "ki_embed", {"-s", "@D/bad.kisg", "@C"},
-                "invalid signature file @D/bad.kisg\n"},
-        refusal{"size_mismatch", "ki_extract", {"-s", "@S", "-i", "@R", "@C"},
-                "input image @C does not match dimensions of original image @R\n"},
+        ki_refusal{"missing_s", "ki_embed", {camera}, "signature file not specified, use -s file option\n"},
+        ki_refusal{"missing_i_before_s", "ki_extract", {camera},
+                   "original image file not specified, use -i file option\n"},
+        ki_refusal{"missing_s_extract", "ki_extract", {"-i", camera, camera},
+                   "signature file not specified, use -s file option\n"},
+        ki_refusal{"input_missing", "ki_embed", {"-s", "@s.kisg", "@none.pgm"},
+                   "unable to open input file @none.pgm\n"},
+        ki_refusal{"signature_missing", "ki_embed", {"-s", "@none", camera},
+                   "unable to open signature file @none\n"},
+        ki_refusal{"original_missing", "ki_extract", {"-i", "@none", "-s", "@s.kisg", camera},
+                   "unable to open original image file @none\n"},
+        ki_refusal{"signature_magic", "ki_embed", {"-s", "@bad.kisg", camera},
+                   "invalid signature file @bad.kisg\n"},
+        ki_refusal{"size_mismatch", "ki_extract", {"-s", "@s.kisg", "-i", rocket, camera},
+                   "input image " + camera + " does not match dimensions of original image " + rocket + "\n"},
         // sizes are compared on the headers, before a row is missed
-        refusal{"size_mismatch_short_original", "ki_extract", {"-s", "@S", "-i", "@D/short.pgm", "@C"},
-                "input image @C does not match dimensions of original image @D/short.pgm\n"},
-        refusal{"level_not_possible", "ki_embed", {"-s", "@S", "-l", "8", "@C"},
-                "decomposition level 8 not possible (max. 7), image size is 512 x 512\n"},
-        refusal{"odd_size", "ki_embed", {"-s", "@S", "-l", "1", "@R"},
-                "decomposition level 1 not possible (max. -2), image size is 640 x 427\n"},
-        refusal{"alpha", "ki_embed", {"-a", "0", "-s", "@S", "@C"}, "alpha factor 0.000000 out of range\n"},
-        refusal{"approx_alpha", "ki_extract", {"-A", "-1", "-s", "@S", "@C"},
-                "alpha factor -1.000000 out of range\n"},
-        refusal{"method", "ki_embed", {"-e", "-1", "-s", "@S", "@C"},
-                "wavelet filtering method -1 out of range\n"},
-        refusal{"filter", "ki_embed", {"-f", "0", "-s", "@S", "@C"}, "filter number 0 out of range\n"},
-        refusal{"level", "ki_embed", {"-l", "0", "-s", "@S", "@C"}, "decomposition level 0 out of range\n"},
-        refusal{"verbosity", "ki_extract", {"-v", "-2", "-s", "@S", "@C"},
-                "verbosity level -2 out of range\n"},
+        ki_refusal{"size_mismatch_short_original", "ki_extract", {"-s", "@s.kisg", "-i", "@short.pgm", camera},
+                   "input image " + camera + " does not match dimensions of original image @short.pgm\n"},
+        ki_refusal{"level_not_possible", "ki_embed", {"-s", "@s.kisg", "-l", "8", camera},
+                   "decomposition level 8 not possible (max. 7), image size is 512 x 512\n"},
+        ki_refusal{"odd_size", "ki_embed", {"-s", "@s.kisg", "-l", "1", rocket},
+                   "decomposition level 1 not possible (max. -2), image size is 640 x 427\n"},
+        ki_refusal{"alpha", "ki_embed", {"-a", "0", "-s", "@s.kisg", camera},
+                   "alpha factor 0.000000 out of range\n"},
+        ki_refusal{"approx_alpha", "ki_extract", {"-A", "-1", "-s", "@s.kisg", camera},
+                   "alpha factor -1.000000 out of range\n"},
+        ki_refusal{"method", "ki_embed", {"-e", "-1", "-s", "@s.kisg", camera},
+                   "wavelet filtering method -1 out of range\n"},
+        ki_refusal{"filter", "ki_embed", {"-f", "0", "-s", "@s.kisg", camera},
+                   "filter number 0 out of range\n"},
+        ki_refusal{"level", "ki_embed", {"-l", "0", "-s", "@s.kisg", camera},
+                   "decomposition level 0 out of range\n"},
+        ki_refusal{"verbosity", "ki_extract", {"-v", "-2", "-s", "@s.kisg", camera},
+                   "verbosity level -2 out of range\n"},
         // values from the header that the programs cannot use
-        refusal{"length_0", "ki_embed", {"-s", "@S", "@C"}, "watermark length 0 out of range\n",
-                with([](kisg_fields& f) { f.n = 0; })},
-        refusal{"level_negative", "ki_embed", {"-s", "@S", "@C"},
-                "decomposition level -3 out of range\n", with([](kisg_fields& f) { f.level = -3; })},
-        refusal{"alpha_zero_extract", "ki_extract", {"-s", "@S", "-i", "@C", "@C"},
-                "alpha factor 0.000000 out of range\n",
-                with([](kisg_fields& f) { f.alpha = "0.000000"; })},
+        ki_refusal{"length_0", "ki_embed", {"-s", "@s.kisg", camera}, "watermark length 0 out of range\n",
+                   with([](kisg_fields& f) { f.n = 0; })},
+        ki_refusal{"level_negative", "ki_embed", {"-s", "@s.kisg", camera},
+                   "decomposition level -3 out of range\n", with([](kisg_fields& f) { f.level = -3; })},
+        ki_refusal{"alpha_zero_extract", "ki_extract", {"-s", "@s.kisg", "-i", camera, camera},
+                   "alpha factor 0.000000 out of range\n",
+                   with([](kisg_fields& f) { f.alpha = "0.000000"; })},
         // a failed transform set-up is not a success
-        refusal{"filter_file_missing", "ki_embed", {"-s", "@S", "-F", "@D/none.dat", "@C"},
-                "wavelet transform not set up (filter definition file @D/none.dat, filter number 1)\n"},
-        refusal{"filter_number_beyond_file", "ki_extract", {"-f", "99", "-s", "@S", "-i", "@C", "@C"},
-                "wavelet transform not set up (filter definition file " + filter_file +
+        ki_refusal{"filter_file_missing", "ki_embed", {"-s", "@s.kisg", "-F", "@none.dat", camera},
+                   "wavelet transform not set up (filter definition file @none.dat, filter number 1)\n"},
+        ki_refusal{"filter_number_beyond_file", "ki_extract",
+                   {"-f", "99", "-s", "@s.kisg", "-i", camera, camera},
+                   "wavelet transform not set up (filter definition file " + filter_file +
                     ", filter number 99)\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
