@@ -5,5 +5,6 @@
 
 #include "pgm_bytes.h"
 #include "sig_files.h"
+#include "capture.h"
 #include "tool_cases.h"
 #include "tool_run.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "capture.h"
 #include "imatrix.h"
 #include "pos_set.h"
 
@@ -18,26 +19,6 @@ void fill_coordinates(imatrix& m)
     for (int r = 0; r < m.rows(); ++r)
         for (int c = 0; c < m.cols(); ++c)
             m[r][c] = 10 * r + c;
-}
-
-// Standard error written while f runs.
-template <typename F>
-std::string capture_stderr(F f)
-{
-    std::fflush(stderr);
-    std::FILE* tmp = std::tmpfile();
-    const int saved = dup(fileno(stderr));
-    dup2(fileno(tmp), fileno(stderr));
-    f();
-    std::fflush(stderr);
-    dup2(saved, fileno(stderr));
-    close(saved);
-    std::string text;
-    std::rewind(tmp);
-    for (int ch; (ch = std::fgetc(tmp)) != EOF;)
-        text.push_back(static_cast<char>(ch));
-    std::fclose(tmp);
-    return text;
 }
 
 TEST(Imatrix, RowsPointIntoOneBlock)

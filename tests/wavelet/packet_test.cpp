@@ -11,18 +11,6 @@
 
 namespace {
 
-const filter_bank_list& toolkit_banks()
-{
-    static const std::unique_ptr<filter_bank_list> list = read_filter_file(filter_file_path().c_str());
-    return *list;
-}
-
-std::vector<const filter_bank*> per_level(int bank, int levels = 12)
-{
-    return std::vector<const filter_bank*>(static_cast<std::size_t>(levels) + 1,
-                                           toolkit_banks().banks[static_cast<std::size_t>(bank)].get());
-}
-
 constexpr int haar = 0;
 constexpr int daubechies4 = 1;
 

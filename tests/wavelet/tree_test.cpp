@@ -10,18 +10,6 @@
 
 namespace {
 
-const filter_bank_list& toolkit_banks()
-{
-    static const std::unique_ptr<filter_bank_list> list = read_filter_file(filter_file_path().c_str());
-    return *list;
-}
-
-// The same bank for every level.
-std::vector<const filter_bank*> per_level(const filter_bank& bank, int levels = 12)
-{
-    return std::vector<const filter_bank*>(static_cast<std::size_t>(levels) + 1, &bank);
-}
-
 double_image_ptr random_image(int width, int height, unsigned seed)
 {
     std::mt19937 gen(seed);

@@ -11,31 +11,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "capture.h"
 #include "br_method.h"
 #include "pos_set.h"
 #include "rng.h"
 
 namespace {
-
-// Standard error written while f runs.
-template <typename F>
-std::string capture_stderr(F f)
-{
-    std::fflush(stderr);
-    std::FILE* tmp = std::tmpfile();
-    const int saved = dup(fileno(stderr));
-    dup2(fileno(tmp), fileno(stderr));
-    f();
-    std::fflush(stderr);
-    dup2(saved, fileno(stderr));
-    close(saved);
-    std::string text;
-    std::rewind(tmp);
-    for (int ch; (ch = std::fgetc(tmp)) != EOF;)
-        text.push_back(static_cast<char>(ch));
-    std::fclose(tmp);
-    return text;
-}
 
 // A b x b image whose samples are `values` in row-major order, scattered
 // by a fixed permutation (index 7k mod N for N = 16) so that the sorted copy
