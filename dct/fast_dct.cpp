@@ -138,129 +138,16 @@ const swap_list& bitrev_swaps(int n)
     }
 }
 
-// The permutations over elements 0..n-1 that `swap` exchanges by index, so
-// that one sequence and several interleaved ones move alike.
-template <typename Swap>
-void bitrev_with(int n, int offset, Swap swap)
-{
-    for (const auto& [a, b] : bitrev_swaps(n))
-        swap(a + offset, b + offset);
-}
-
-// Full reversal, reversal of each half, then the odd half turned round:
-// x0, x2, x4, ..., then ..., x5, x3, x1.
-template <typename Swap>
-void scramble_with(int n, Swap swap)
-{
-    bitrev_with(n, 0, swap);
-    bitrev_with(n / 2, 0, swap);
-    bitrev_with(n / 2, n / 2, swap);
-    for (int k = 0; k < n / 4; ++k)
-        swap(n - 1 - k, n / 2 + k);
-}
-
-template <typename Swap>
-void unscramble_with(int n, Swap swap)
-{
-    for (int k = 0; k < n / 4; ++k)
-        swap(n - 1 - k, n / 2 + k);
-    bitrev_with(n / 2, 0, swap);
-    bitrev_with(n / 2, n / 2, swap);
-    bitrev_with(n, 0, swap);
-}
-
-auto element_swap(double* v)
-{
-    return [v](int a, int b) { std::swap(v[a], v[b]); };
-}
-
-} // namespace
-
-void bitrev_permute(double* v, int n) { bitrev_with(n, 0, element_swap(v)); }
-
-void scramble(double* v, int n) { scramble_with(n, element_swap(v)); }
-
-void unscramble(double* v, int n) { unscramble_with(n, element_swap(v)); }
-
-// Butterflies of level L (b = 2^(L-1)) pair v[lo] with v[lo + b] for
-// lo = 2b g + i - 1, i = 1..b, over the groups g, with the factor
-// table[b + i - 1]. The pairs of one level are disjoint, so the groups are
-// walked outermost for contiguous access; the results are those of any order.
-void fwd_butterflies(double* v, int n, int m, const double* table)
-{
-    for (int level = m; level >= 1; --level) {
-        const int b = 1 << (level - 1);
-        for (int lo0 = 0; lo0 < n; lo0 += 2 * b) {
-            double* __restrict const lo = v + lo0;
-            double* __restrict const hi = lo + b;
-            const double* const c = table + b;
-            for (int i = 0; i < b; ++i) {
-                const double t = hi[i];
-                hi[i] = (lo[i] - t) * c[i];
-                lo[i] = lo[i] + t;
-            }
-        }
-    }
-}
-
-void inv_butterflies(double* v, int n, int m, const double* table)
-{
-    for (int level = 1; level <= m; ++level) {
-        const int a = 1 << (level - 1);
-        for (int lo0 = 0; lo0 < n; lo0 += 2 * a) {
-            double* __restrict const lo = v + lo0;
-            double* __restrict const hi = lo + a;
-            const double* const c = table + a;
-            for (int j = 0; j < a; ++j) {
-                const double t = c[j] * hi[j];
-                hi[j] = lo[j] - t;
-                lo[j] = lo[j] + t;
-            }
-        }
-    }
-}
-
-// Partial sums of level L (b = 2^(L-1)): along each chain idx = b + i - 1,
-// idx + 2b, ... (i = 1..b), v[idx] += v[idx + 2b], ascending, so each step adds
-// an element this pass has not changed yet. The chains are disjoint and the
-// steps are taken in the same order, step by step across all chains.
-void fwd_sums(double* v, [[maybe_unused]] int n, int m)
-{
-    for (int level = m - 1; level >= 1; --level) {
-        const int b = 1 << (level - 1);
-        const int steps = (1 << (m - level)) - 1;
-        for (int s = 0; s < steps; ++s) {
-            double* __restrict const dst = v + b + 2 * b * s;
-            const double* __restrict const src = dst + 2 * b;
-            for (int i = 0; i < b; ++i)
-                dst[i] += src[i];
-        }
-    }
-}
-
-// The inverse: chains idx = n - j, idx - 2a, ... (j = 1..a), descending.
-void inv_sums(double* v, int n, int m)
-{
-    for (int level = 1; level <= m - 1; ++level) {
-        const int a = 1 << (level - 1);
-        const int steps = (1 << (m - level)) - 1;
-        for (int s = 0; s < steps; ++s) {
-            double* __restrict const dst = v + n - a - 2 * a * s; // holds idx for j = a..1
-            const double* __restrict const src = dst - 2 * a;
-            for (int j = 0; j < a; ++j)
-                dst[j] += src[j];
-        }
-    }
-}
-
-namespace {
-
-// Interleaved sequences: element k of lane l at v[k * stride + l], lanes
-// 0..w-1. Each pass does to every lane exactly what the one-sequence pass does
-// to its sequence, so the results are the same bits; the lanes make the
-// innermost loop contiguous.
-// A full tile has its width W fixed at compile time (so the lane loops have a
-// known length); W = 0 is a partial tile of width w.
+// A lane view: width() sequences side by side, element k of lane l at
+// at(k)[l]. The elements are stored one after another with their lanes
+// inside, so elements k .. k + r - 1 of every lane are the r * width()
+// contiguous doubles from at(k). One sequence is the view of width 1; a tile
+// of interleaved sequences has its width W fixed at compile time (so the lane
+// loops have a known length), W = 0 being a partial tile of width w.
+//
+// Every pass below is written once over a view. It does to each lane exactly
+// what it does to a single sequence, in the same order, so one sequence and
+// any number of lanes give the same bits; only the memory walk differs.
 template <int W>
 struct lanes {
     double* v;
@@ -269,23 +156,66 @@ struct lanes {
     double* at(int k) const { return v + static_cast<std::size_t>(k) * width(); }
 };
 
+lanes<1> one_sequence(double* v) { return {v, 1}; }
+
+// Exchanges elements a and b in every lane.
 template <typename Lanes>
-auto lane_swap(const Lanes& x)
+void swap_elements(const Lanes& x, int a, int b)
 {
-    return [x](int a, int b) { std::swap_ranges(x.at(a), x.at(a) + x.width(), x.at(b)); };
+    double* const p = x.at(a);
+    double* const q = x.at(b);
+    for (int l = 0; l < x.width(); ++l)
+        std::swap(p[l], q[l]);
 }
 
 template <typename Lanes>
-void fwd_butterflies_lanes(const Lanes& x, int n, int m, const double* table)
+void bitrev_pass(const Lanes& x, int n, int offset)
 {
+    for (const auto& [a, b] : bitrev_swaps(n))
+        swap_elements(x, a + offset, b + offset);
+}
+
+// Full reversal, reversal of each half, then the odd half turned round:
+// x0, x2, x4, ..., then ..., x5, x3, x1.
+template <typename Lanes>
+void scramble_pass(const Lanes& x, int n)
+{
+    bitrev_pass(x, n, 0);
+    bitrev_pass(x, n / 2, 0);
+    bitrev_pass(x, n / 2, n / 2);
+    for (int k = 0; k < n / 4; ++k)
+        swap_elements(x, n - 1 - k, n / 2 + k);
+}
+
+template <typename Lanes>
+void unscramble_pass(const Lanes& x, int n)
+{
+    for (int k = 0; k < n / 4; ++k)
+        swap_elements(x, n - 1 - k, n / 2 + k);
+    bitrev_pass(x, n / 2, 0);
+    bitrev_pass(x, n / 2, n / 2);
+    bitrev_pass(x, n, 0);
+}
+
+// Butterflies of level L (b = 2^(L-1)) pair element lo with lo + b for
+// lo = 2b g + i - 1, i = 1..b, over the groups g, with the factor
+// table[b + i - 1]:
+//     forward   t = hi; hi = (lo - t) c; lo = lo + t   (levels m down to 1)
+//     inverse   t = c hi; hi = lo - t; lo = lo + t     (levels 1 up to m)
+// The pairs of one level are disjoint, so the groups are walked outermost for
+// contiguous access; the results are those of any order.
+template <typename Lanes>
+void fwd_butterfly_pass(const Lanes& x, int n, int m, const double* table)
+{
+    const int w = x.width();
     for (int level = m; level >= 1; --level) {
         const int b = 1 << (level - 1);
         for (int lo0 = 0; lo0 < n; lo0 += 2 * b)
             for (int i = 0; i < b; ++i) {
                 double* __restrict const lo = x.at(lo0 + i);
-                double* __restrict const hi = x.at(lo0 + i + b);
+                double* __restrict const hi = lo + b * w;
                 const double c = table[b + i];
-                for (int l = 0; l < x.width(); ++l) {
+                for (int l = 0; l < w; ++l) {
                     const double t = hi[l];
                     hi[l] = (lo[l] - t) * c;
                     lo[l] = lo[l] + t;
@@ -295,16 +225,17 @@ void fwd_butterflies_lanes(const Lanes& x, int n, int m, const double* table)
 }
 
 template <typename Lanes>
-void inv_butterflies_lanes(const Lanes& x, int n, int m, const double* table)
+void inv_butterfly_pass(const Lanes& x, int n, int m, const double* table)
 {
+    const int w = x.width();
     for (int level = 1; level <= m; ++level) {
         const int a = 1 << (level - 1);
         for (int lo0 = 0; lo0 < n; lo0 += 2 * a)
             for (int j = 0; j < a; ++j) {
                 double* __restrict const lo = x.at(lo0 + j);
-                double* __restrict const hi = x.at(lo0 + j + a);
+                double* __restrict const hi = lo + a * w;
                 const double c = table[a + j];
-                for (int l = 0; l < x.width(); ++l) {
+                for (int l = 0; l < w; ++l) {
                     const double t = c * hi[l];
                     hi[l] = lo[l] - t;
                     lo[l] = lo[l] + t;
@@ -313,50 +244,78 @@ void inv_butterflies_lanes(const Lanes& x, int n, int m, const double* table)
     }
 }
 
-// Adds element `src` to element `dst` in every lane.
+// Partial sums of level L (b = 2^(L-1)): along each chain idx = b + i - 1,
+// idx + 2b, ... (i = 1..b), element idx += element idx + 2b, ascending, so
+// each step adds an element this pass has not changed yet. The chains are
+// disjoint and the steps are taken in the same order, step by step across all
+// chains: step s adds the b elements from b + 2bs + 2b to the b elements from
+// b + 2bs, a contiguous run in every view.
 template <typename Lanes>
-void add_lanes(const Lanes& x, int dst, int src)
+void fwd_sum_pass(const Lanes& x, int m)
 {
-    double* __restrict const d = x.at(dst);
-    const double* __restrict const s = x.at(src);
-    for (int l = 0; l < x.width(); ++l)
-        d[l] += s[l];
-}
-
-template <typename Lanes>
-void fwd_sums_lanes(const Lanes& x, int m)
-{
+    const int w = x.width();
     for (int level = m - 1; level >= 1; --level) {
         const int b = 1 << (level - 1);
         const int steps = (1 << (m - level)) - 1;
-        for (int s = 0; s < steps; ++s)
-            for (int i = 0; i < b; ++i)
-                add_lanes(x, b + i + 2 * b * s, b + i + 2 * b * (s + 1));
+        for (int s = 0; s < steps; ++s) {
+            double* __restrict const dst = x.at(b + 2 * b * s);
+            const double* __restrict const src = dst + 2 * b * w;
+            for (int i = 0; i < b * w; ++i)
+                dst[i] += src[i];
+        }
     }
 }
 
+// The inverse: chains idx = n - j, idx - 2a, ... (j = 1..a), descending; step
+// s adds the a elements from n - a - 2as - 2a to the a elements from
+// n - a - 2as.
 template <typename Lanes>
-void inv_sums_lanes(const Lanes& x, int n, int m)
+void inv_sum_pass(const Lanes& x, int n, int m)
 {
+    const int w = x.width();
     for (int level = 1; level <= m - 1; ++level) {
         const int a = 1 << (level - 1);
         const int steps = (1 << (m - level)) - 1;
-        for (int s = 0; s < steps; ++s)
-            for (int j = 1; j <= a; ++j)
-                add_lanes(x, n - j - 2 * a * s, n - j - 2 * a * (s + 1));
+        for (int s = 0; s < steps; ++s) {
+            double* __restrict const dst = x.at(n - a - 2 * a * s);
+            const double* __restrict const src = dst - 2 * a * w;
+            for (int j = 0; j < a * w; ++j)
+                dst[j] += src[j];
+        }
     }
 }
 
+// Multiplies elements from .. to - 1 of every lane by factor.
 template <typename Lanes>
-void scale_lanes(const Lanes& x, int from, int to, double factor)
+void scale_pass(const Lanes& x, int from, int to, double factor)
 {
     if (factor == 1.0) // x * 1 is x
         return;
-    for (int k = from; k < to; ++k) {
-        double* const e = x.at(k);
-        for (int l = 0; l < x.width(); ++l)
-            e[l] = e[l] * factor;
-    }
+    double* const e = x.at(from);
+    for (int l = 0; l < (to - from) * x.width(); ++l)
+        e[l] = e[l] * factor;
+}
+
+// The one-dimensional transforms of length n = 2^m over a secant table, on a
+// single sequence or on every lane of a tile.
+template <typename Lanes>
+void forward_sequence(const Lanes& x, int n, int m, const double* table)
+{
+    scramble_pass(x, n);
+    fwd_butterfly_pass(x, n, m, table);
+    bitrev_pass(x, n, 0);
+    fwd_sum_pass(x, m);
+    scale_pass(x, 0, 1, dc_factor);
+}
+
+template <typename Lanes>
+void inverse_sequence(const Lanes& x, int n, int m, const double* table)
+{
+    scale_pass(x, 0, 1, dc_factor);
+    inv_sum_pass(x, n, m);
+    bitrev_pass(x, n, 0);
+    inv_butterfly_pass(x, n, m, table);
+    unscramble_pass(x, n);
 }
 
 // Lanes per tile. A tile is copied into a contiguous work area first: with
@@ -401,16 +360,42 @@ void for_each_tile(double* v, std::size_t step, std::size_t spacing, int count, 
 
 } // namespace
 
+void bitrev_permute(double* v, int n) { bitrev_pass(one_sequence(v), n, 0); }
+
+void scramble(double* v, int n) { scramble_pass(one_sequence(v), n); }
+
+void unscramble(double* v, int n) { unscramble_pass(one_sequence(v), n); }
+
+void fwd_butterflies(double* v, int n, int m, const double* table)
+{
+    fwd_butterfly_pass(one_sequence(v), n, m, table);
+}
+
+void inv_butterflies(double* v, int n, int m, const double* table)
+{
+    inv_butterfly_pass(one_sequence(v), n, m, table);
+}
+
+void fwd_sums(double* v, [[maybe_unused]] int n, int m) { fwd_sum_pass(one_sequence(v), m); }
+
+void inv_sums(double* v, int n, int m) { inv_sum_pass(one_sequence(v), n, m); }
+
+void fdct_sequence(double* v, int n, int m, const double* table)
+{
+    forward_sequence(one_sequence(v), n, m, table);
+}
+
+void idct_sequence(double* v, int n, int m, const double* table)
+{
+    inverse_sequence(one_sequence(v), n, m, table);
+}
+
 void fdct_interleaved(double* v, std::size_t step, std::size_t spacing, int count, int n, int m,
                       const double* table, double scale)
 {
     for_each_tile(v, step, spacing, count, n, [&](const auto& x) {
-        scramble_with(n, lane_swap(x));
-        fwd_butterflies_lanes(x, n, m, table);
-        bitrev_with(n, 0, lane_swap(x));
-        fwd_sums_lanes(x, m);
-        scale_lanes(x, 0, 1, dc_factor);
-        scale_lanes(x, 0, n, scale);
+        forward_sequence(x, n, m, table);
+        scale_pass(x, 0, n, scale);
     });
 }
 
@@ -418,12 +403,8 @@ void idct_interleaved(double* v, std::size_t step, std::size_t spacing, int coun
                       const double* table, double scale)
 {
     for_each_tile(v, step, spacing, count, n, [&](const auto& x) {
-        scale_lanes(x, 0, 1, dc_factor);
-        inv_sums_lanes(x, n, m);
-        bitrev_with(n, 0, lane_swap(x));
-        inv_butterflies_lanes(x, n, m, table);
-        unscramble_with(n, lane_swap(x));
-        scale_lanes(x, 0, n, scale);
+        inverse_sequence(x, n, m, table);
+        scale_pass(x, 0, n, scale);
     });
 }
 
@@ -450,23 +431,9 @@ void dct_NxN()
     fill_secant_table(state.table.data(), state.n, m, dct_pi);
 }
 
-void fdct_1d(double* v)
-{
-    scramble(v, state.n);
-    fwd_butterflies(v, state.n, state.m, state.table.data());
-    bitrev_permute(v, state.n);
-    fwd_sums(v, state.n, state.m);
-    v[0] = v[0] * dc_factor;
-}
+void fdct_1d(double* v) { fdct_sequence(v, state.n, state.m, state.table.data()); }
 
-void idct_1d(double* v)
-{
-    v[0] = v[0] * dc_factor;
-    inv_sums(v, state.n, state.m);
-    bitrev_permute(v, state.n);
-    inv_butterflies(v, state.n, state.m, state.table.data());
-    unscramble(v, state.n);
-}
+void idct_1d(double* v) { idct_sequence(v, state.n, state.m, state.table.data()); }
 
 void fdct_NxN(const int* const* in, dmatrix& out) { forward_shifted(in, out); }
 

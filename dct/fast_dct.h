@@ -9,9 +9,11 @@
 // factors, a bit reversal and log2 N - 1 partial-sum passes. Inverse after
 // forward gives N/2 times the input.
 //
-// The passes take the length n = 2^m, m and the secant table as arguments, so
-// that the fast cosine transform library runs them over its own set-up; the
-// entries below (init_dct_NxN, fdct_1d, ...) run them over this module's.
+// The passes and the sequences take the length n = 2^m, m and the secant
+// table as arguments, so that the fast cosine transform library runs them over
+// its own set-up; the entries below (init_dct_NxN, fdct_1d, ...) run them over
+// this module's. Each pass is one routine for a single sequence and for many
+// interleaved ones, which therefore give the same bits.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +41,14 @@ void fwd_butterflies(double* v, int n, int m, const double* table);
 void inv_butterflies(double* v, int n, int m, const double* table);
 void fwd_sums(double* v, int n, int m);
 void inv_sums(double* v, int n, int m);
+
+// The one-dimensional forward transform of v[0..n-1], n = 2^m, over the
+// secant table of length n: scramble, forward butterflies, bit reversal,
+// forward sums, element 0 times 0.7071067814. idct_sequence is the inverse:
+// element 0 times 0.7071067814, inverse sums, bit reversal, inverse
+// butterflies, unscramble.
+void fdct_sequence(double* v, int n, int m, const double* table);
+void idct_sequence(double* v, int n, int m, const double* table);
 
 // Forward (fdct_) or inverse (idct_) transforms of `count` sequences of
 // length n = 2^m, element k of sequence l at v[k * step + l * spacing], each

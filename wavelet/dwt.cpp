@@ -37,7 +37,7 @@ int refuse(const std::string& name)
 // A reconstructed sample as a gray value: rounded half up and clipped to
 // 0 .. 255 in double before the conversion (NaN gives 0).
 // Written without branches so that a row of samples converts in vector steps.
-gray clip_sample(double r)
+gray round_and_clip(double r)
 {
     const double v = r + 0.5;
     const double clipped = v >= 0.0 ? (v < 256.0 ? v : 255.0) : 0.0;
@@ -124,7 +124,7 @@ void inverse_dwt(const wavelet_node* root, gray* const* rows)
             return;
         gray* row = rows[y];
         for (int x = 0; x < state.width; ++x)
-            row[x] = x < width ? clip_sample(samples[x]) : 0;
+            row[x] = x < width ? round_and_clip(samples[x]) : 0;
         written = y + 1;
     };
     if (!wavelet_reconstruct(root, state.banks, synthesis, to_gray))

@@ -105,8 +105,10 @@ int clip_to_byte(double v)
     return r > 255.0 ? 255 : static_cast<int>(r);
 }
 
-// Integer part toward zero, saturated to the int range (NaN gives 0).
-int truncate_to_int(double v)
+// The value an int image holds for v: its integer part toward zero,
+// saturated to the int range (NaN gives 0), so that no double reaches an
+// undefined conversion.
+int int_image_value(double v)
 {
     if (std::isnan(v))
         return 0;
@@ -321,12 +323,12 @@ int_image_ptr double_to_int_image(const double_image& image)
     int_image_ptr result = new_int_image(image.width, image.height);
     if (!result)
         return nullptr;
-    const long long lo = truncate_to_int(image.min);
-    const long long hi = truncate_to_int(image.max);
+    const long long lo = int_image_value(image.min);
+    const long long hi = int_image_value(image.max);
     const long long factor = lo == hi ? 1 : 255 / (hi - lo);
     for (std::size_t i = 0; i < image.data.size(); ++i)
         result->data[i] =
-            truncate_to_int((image.data[i] - static_cast<double>(lo)) * factor + 0.5);
+            int_image_value((image.data[i] - static_cast<double>(lo)) * factor + 0.5);
     result->bits = image.bits;
     return result;
 }

@@ -1,6 +1,7 @@
 #include "kernels.h"
 
 #include <algorithm>
+#include <type_traits>
 
 // Each kernel adds to output sample y[i] (i = 0 .. m - 1) a sum of products,
 // term by term in increasing order of the summation index j; x[k] is input
@@ -13,8 +14,11 @@
 //   3 synthesis_periodic   h[2j - i] x[j mod n]           j = ceil((i + start) / 2)
 //                                                             .. floor((i + end) / 2)
 //   4 analysis_symmetric   h[j] x[r(2i - j)]              j = start .. end
-//   5 synthesis_symmetric  h[2j - i] x[s(j)]              as kernel 3
+//   5 synthesis_symmetric  h[2j - i] x[s(j)]              as synthesis_periodic
 //
+// The zero kernels keep only the terms whose input index lies inside the line
+// (the sum's bounds do it); the periodic ones wrap every index into the line;
+// the symmetric ones reflect the indices beyond an end.
 // mod is the mathematical remainder in 0 .. n - 1; ceil and floor of the
 // halves are exact for negative values. r reflects about the end samples
 // (x[-k] = x[k], x[n - 1 + k] = x[n - 1 - k]) once and drops what is still
@@ -24,12 +28,13 @@
 // the last (x[n] = x[n - 1]); indices still outside are dropped.
 //
 // for_each_term<K> enumerates the terms (tap, input index) of one output
-// sample in that order; the line kernels accumulate them along a line, the
-// column dispatcher adds the terms of an output row across all its columns
-// at once, walking memory row by row. The row dispatcher gives interior samples, whose window lies inside the
-// line, a plain loop over the taps without boundary tests. All paths give
-// every output sample the same sums in the same order, so their results
-// agree bit for bit.
+// sample in that order, one named branch per kernel; the line kernels
+// accumulate them along a line, the column dispatcher adds the terms of an
+// output row across all its columns at once, walking memory row by row. The
+// row dispatcher gives interior samples, whose window lies inside the line, a
+// plain loop over the taps without boundary tests. All paths give every
+// output sample the same sums in the same order, so their results agree bit
+// for bit.
 
 namespace {
 
@@ -58,47 +63,62 @@ index last_tap(const wavelet_filter& f)
     return std::min<index>(f.end, f.start + held - 1);
 }
 
-template <int K, typename Term>
+// The analysis kernels (even numbers) halve a line, output i centred on
+// input 2i; the synthesis kernels (odd) double it, every other tap meeting an
+// input.
+constexpr bool is_analysis(kernel_mode k) { return static_cast<int>(k) % 2 == 0; }
+
+template <kernel_mode K, typename Term>
 inline void for_each_term(const wavelet_filter& f, index i, index n, Term&& term)
 {
     const double* h = f.taps.data();
     const index s = f.start;
     const index e = last_tap(f);
-    if constexpr (K == 0) {
+    if constexpr (K == kernel_mode::analysis_zero) {
+        // Taps whose input index 2i - j falls beyond either end are left out.
         const index j1 = std::min(e, 2 * i);
         for (index j = std::max(s, 2 * i - n + 1); j <= j1; ++j)
             term(h[j - s], 2 * i - j);
-    } else if constexpr (K == 1) {
+    } else if constexpr (K == kernel_mode::synthesis_zero) {
+        // Input indices j outside 0 .. n - 1 are left out.
         const index j1 = std::min(n - 1, floor_half(i + e));
         for (index j = std::max<index>(0, ceil_half(i + s)); j <= j1; ++j)
             term(h[2 * j - i - s], j);
-    } else if constexpr (K == 2) {
+    } else if constexpr (K == kernel_mode::analysis_periodic) {
+        // Interior: the whole window lies inside the line.
         if (2 * i - e >= 0 && 2 * i - s <= n - 1) {
             for (index j = s; j <= e; ++j)
                 term(h[j - s], 2 * i - j);
             return;
         }
+        // Boundary overhang: the index steps down from 2i - start, wrapping
+        // from 0 to n - 1.
         index k = wrap(2 * i - s, n);
         for (index j = s; j <= e; ++j) {
             term(h[j - s], k);
             k = k == 0 ? n - 1 : k - 1;
         }
-    } else if constexpr (K == 3) {
+    } else if constexpr (K == kernel_mode::synthesis_periodic) {
         const index j0 = ceil_half(i + s);
         const index j1 = floor_half(i + e);
+        // Interior: every input index lies inside the line.
         if (j0 >= 0 && j1 <= n - 1) {
             for (index j = j0; j <= j1; ++j)
                 term(h[2 * j - i - s], j);
             return;
         }
+        // Boundary overhang: the index steps up from j0 mod n, wrapping from
+        // n - 1 to 0.
         index k = wrap(j0, n);
         for (index j = j0; j <= j1; ++j) {
             term(h[2 * j - i - s], k);
             k = k == n - 1 ? 0 : k + 1;
         }
-    } else if constexpr (K == 4) {
+    } else if constexpr (K == kernel_mode::analysis_symmetric) {
         for (index j = s; j <= e; ++j) {
             index k = 2 * i - j;
+            // Left overhang mirrors about sample 0, right overhang about
+            // sample n - 1; what one reflection leaves outside is dropped.
             if (k < 0) {
                 k = -k;
                 if (k >= n)
@@ -111,6 +131,10 @@ inline void for_each_term(const wavelet_filter& f, index i, index n, Term&& term
             term(h[j - s], k);
         }
     } else {
+        static_assert(K == kernel_mode::synthesis_symmetric);
+        // Left overhang: p = 1 repeats sample 0, p = 0 mirrors about it; right
+        // overhang: p = 1 mirrors about sample n - 1, p = 0 repeats it; what
+        // is still outside is dropped.
         const bool p = f.position == 1;
         const index j1 = floor_half(i + e);
         for (index j = ceil_half(i + s); j <= j1; ++j) {
@@ -129,7 +153,7 @@ inline void for_each_term(const wavelet_filter& f, index i, index n, Term&& term
     }
 }
 
-template <int K>
+template <kernel_mode K>
 int filter_line(const double_image& in, std::ptrdiff_t in_offset, int n, std::ptrdiff_t in_step,
                 double_image& out, std::ptrdiff_t out_offset, int m, std::ptrdiff_t out_step,
                 const wavelet_filter& filter)
@@ -245,7 +269,7 @@ void for_each_end(const interior& in, index count, Visit&& visit)
 
 // One line with unit steps: interior outputs sum their taps directly, the
 // few outputs near the ends take the general enumeration.
-template <int K>
+template <kernel_mode K>
 void row_kernel(const double* x, index n, double* y, index m, const wavelet_filter& f)
 {
     const double* h = f.taps.data();
@@ -258,7 +282,7 @@ void row_kernel(const double* x, index n, double* y, index m, const wavelet_filt
         for_each_term<K>(f, i, n, [&](double tap, index k) { sum += tap * x[k]; });
         y[i] = sum;
     };
-    if constexpr (K % 2 == 0) {
+    if constexpr (is_analysis(K)) {
         const interior in = analysis_interior(f, n, m);
         analysis_interior_run(h, x, y, in.first, in.last, s, e - s + 1);
         for_each_end(in, m, one_sample);
@@ -275,7 +299,7 @@ void row_kernel(const double* x, index n, double* y, index m, const wavelet_filt
     }
 }
 
-template <int K>
+template <kernel_mode K>
 void filter_all_rows(double_image& out, const double_image& in, const wavelet_filter& filter)
 {
     const int rows = std::min(in.height, out.height);
@@ -324,7 +348,7 @@ void column_terms(const double* const* rows, const double* taps, index count, do
 // row k; the gathered rows are all read after the last of them is asked for.
 constexpr index max_gathered = 16;
 
-template <int K, typename Row>
+template <kernel_mode K, typename Row>
 void column_kernel(double* y, int cols, index i, index n, Row&& row, const wavelet_filter& filter)
 {
     const double* rows[max_gathered];
@@ -348,7 +372,7 @@ void column_kernel(double* y, int cols, index i, index n, Row&& row, const wavel
     });
 }
 
-template <int K>
+template <kernel_mode K>
 void filter_all_columns(double_image& out, const double_image& in, const wavelet_filter& filter)
 {
     const int cols = std::min(in.width, out.width);
@@ -360,31 +384,25 @@ void filter_all_columns(double_image& out, const double_image& in, const wavelet
         column_kernel<K>(out.data.data() + i * out.width, cols, i, n, row, filter);
 }
 
-template <int K>
-void column_row_kernel(double* y, int cols, index i, index n, const row_access& row,
-                       const wavelet_filter& filter)
+// Calls run(std::integral_constant<kernel_mode, K>{}) for the kernel numbered
+// `kernel`; a number outside 0 .. 5 runs nothing.
+template <typename Run>
+void with_kernel(int kernel, Run&& run)
 {
-    column_kernel<K>(y, cols, i, n, row, filter);
+    using mode = kernel_mode;
+    switch (static_cast<mode>(kernel)) {
+    case mode::analysis_zero: return run(std::integral_constant<mode, mode::analysis_zero>{});
+    case mode::synthesis_zero: return run(std::integral_constant<mode, mode::synthesis_zero>{});
+    case mode::analysis_periodic:
+        return run(std::integral_constant<mode, mode::analysis_periodic>{});
+    case mode::synthesis_periodic:
+        return run(std::integral_constant<mode, mode::synthesis_periodic>{});
+    case mode::analysis_symmetric:
+        return run(std::integral_constant<mode, mode::analysis_symmetric>{});
+    case mode::synthesis_symmetric:
+        return run(std::integral_constant<mode, mode::synthesis_symmetric>{});
+    }
 }
-
-using rows_function = void (*)(double_image&, const double_image&, const wavelet_filter&);
-using line_function = void (*)(const double*, index, double*, index, const wavelet_filter&);
-
-constexpr rows_function row_dispatch[kernel_count] = {
-    filter_all_rows<0>, filter_all_rows<1>, filter_all_rows<2>,
-    filter_all_rows<3>, filter_all_rows<4>, filter_all_rows<5>};
-constexpr line_function line_dispatch[kernel_count] = {row_kernel<0>, row_kernel<1>, row_kernel<2>,
-                                                       row_kernel<3>, row_kernel<4>, row_kernel<5>};
-
-using column_row_function = void (*)(double*, int, index, index, const row_access&,
-                                     const wavelet_filter&);
-
-constexpr column_row_function column_row_dispatch[kernel_count] = {
-    column_row_kernel<0>, column_row_kernel<1>, column_row_kernel<2>,
-    column_row_kernel<3>, column_row_kernel<4>, column_row_kernel<5>};
-constexpr rows_function column_dispatch[kernel_count] = {
-    filter_all_columns<0>, filter_all_columns<1>, filter_all_columns<2>,
-    filter_all_columns<3>, filter_all_columns<4>, filter_all_columns<5>};
 
 } // namespace
 
@@ -392,68 +410,74 @@ int analysis_zero(const double_image& in, std::ptrdiff_t in_offset, int n, std::
                   double_image& out, std::ptrdiff_t out_offset, int m, std::ptrdiff_t out_step,
                   const wavelet_filter& filter)
 {
-    return filter_line<0>(in, in_offset, n, in_step, out, out_offset, m, out_step, filter);
+    return filter_line<kernel_mode::analysis_zero>(in, in_offset, n, in_step, out, out_offset,
+                                                   m, out_step, filter);
 }
 
 int synthesis_zero(const double_image& in, std::ptrdiff_t in_offset, int n, std::ptrdiff_t in_step,
                    double_image& out, std::ptrdiff_t out_offset, int m, std::ptrdiff_t out_step,
                    const wavelet_filter& filter)
 {
-    return filter_line<1>(in, in_offset, n, in_step, out, out_offset, m, out_step, filter);
+    return filter_line<kernel_mode::synthesis_zero>(in, in_offset, n, in_step, out, out_offset,
+                                                    m, out_step, filter);
 }
 
 int analysis_periodic(const double_image& in, std::ptrdiff_t in_offset, int n,
                       std::ptrdiff_t in_step, double_image& out, std::ptrdiff_t out_offset, int m,
                       std::ptrdiff_t out_step, const wavelet_filter& filter)
 {
-    return filter_line<2>(in, in_offset, n, in_step, out, out_offset, m, out_step, filter);
+    return filter_line<kernel_mode::analysis_periodic>(in, in_offset, n, in_step, out, out_offset,
+                                                       m, out_step, filter);
 }
 
 int synthesis_periodic(const double_image& in, std::ptrdiff_t in_offset, int n,
                        std::ptrdiff_t in_step, double_image& out, std::ptrdiff_t out_offset, int m,
                        std::ptrdiff_t out_step, const wavelet_filter& filter)
 {
-    return filter_line<3>(in, in_offset, n, in_step, out, out_offset, m, out_step, filter);
+    return filter_line<kernel_mode::synthesis_periodic>(in, in_offset, n, in_step, out, out_offset,
+                                                        m, out_step, filter);
 }
 
 int analysis_symmetric(const double_image& in, std::ptrdiff_t in_offset, int n,
                        std::ptrdiff_t in_step, double_image& out, std::ptrdiff_t out_offset, int m,
                        std::ptrdiff_t out_step, const wavelet_filter& filter)
 {
-    return filter_line<4>(in, in_offset, n, in_step, out, out_offset, m, out_step, filter);
+    return filter_line<kernel_mode::analysis_symmetric>(in, in_offset, n, in_step, out, out_offset,
+                                                        m, out_step, filter);
 }
 
 int synthesis_symmetric(const double_image& in, std::ptrdiff_t in_offset, int n,
                         std::ptrdiff_t in_step, double_image& out, std::ptrdiff_t out_offset, int m,
                         std::ptrdiff_t out_step, const wavelet_filter& filter)
 {
-    return filter_line<5>(in, in_offset, n, in_step, out, out_offset, m, out_step, filter);
+    return filter_line<kernel_mode::synthesis_symmetric>(in, in_offset, n, in_step, out, out_offset,
+                                                         m, out_step, filter);
 }
 
 void filter_rows(double_image& out, const double_image& in, const wavelet_filter& filter,
                  int kernel)
 {
-    if (kernel >= 0 && kernel < kernel_count)
-        row_dispatch[kernel](out, in, filter);
+    with_kernel(kernel, [&](auto k) { filter_all_rows<k.value>(out, in, filter); });
 }
 
 void filter_row(double* out, int out_width, const double* in, int in_width,
                 const wavelet_filter& filter, int kernel)
 {
-    if (kernel >= 0 && kernel < kernel_count && in_width > 0 && out_width > 0)
-        line_dispatch[kernel](in, in_width, out, out_width, filter);
+    if (in_width > 0 && out_width > 0)
+        with_kernel(kernel,
+                    [&](auto k) { row_kernel<k.value>(in, in_width, out, out_width, filter); });
 }
 
 void filter_columns(double_image& out, const double_image& in, const wavelet_filter& filter,
                     int kernel)
 {
-    if (kernel >= 0 && kernel < kernel_count)
-        column_dispatch[kernel](out, in, filter);
+    with_kernel(kernel, [&](auto k) { filter_all_columns<k.value>(out, in, filter); });
 }
 
 void filter_column_row(double* out, int cols, int i, int n, const row_access& row,
                        const wavelet_filter& filter, int kernel)
 {
-    if (kernel >= 0 && kernel < kernel_count && n > 0 && cols > 0)
-        column_row_dispatch[kernel](out, cols, i, n, row, filter);
+    if (n > 0 && cols > 0)
+        with_kernel(kernel,
+                    [&](auto k) { column_kernel<k.value>(out, cols, i, n, row, filter); });
 }

@@ -1,7 +1,5 @@
 // One-dimensional convolution kernels and the row and column dispatchers.
 //
-// Kernel numbers: 0 analysis_zero, 1 synthesis_zero, 2 analysis_periodic,
-// 3 synthesis_periodic, 4 analysis_symmetric, 5 synthesis_symmetric.
 // A kernel reads an input line of n samples, sample k at
 // in.data[in_offset + k * in_step], and adds its result to the output line of
 // m samples, sample i at out.data[out_offset + i * out_step]; it never clears
@@ -14,6 +12,18 @@
 #include "filter.h"
 #include "image.h"
 
+// The kernels by number. The numbers are those of the wavelet filtering
+// methods that signature files store and -e gives: method m analyses with
+// kernel m and rebuilds with kernel m + 1, so 0, 2 and 4 are the matched
+// pairs. Each pair treats the samples beyond the ends of a line alike.
+enum class kernel_mode : int {
+    analysis_zero = 0,       // samples beyond the ends count as 0
+    synthesis_zero = 1,
+    analysis_periodic = 2,   // the line repeats periodically
+    synthesis_periodic = 3,
+    analysis_symmetric = 4,  // the line is mirrored at its ends
+    synthesis_symmetric = 5,
+};
 constexpr int kernel_count = 6;
 
 int analysis_zero(const double_image& in, std::ptrdiff_t in_offset, int n, std::ptrdiff_t in_step,
@@ -35,6 +45,8 @@ int synthesis_symmetric(const double_image& in, std::ptrdiff_t in_offset, int n,
                         std::ptrdiff_t in_step, double_image& out, std::ptrdiff_t out_offset, int m,
                         std::ptrdiff_t out_step, const wavelet_filter& filter);
 
+// The dispatchers take the kernel's number as stored and given, so that any
+// int can be passed.
 // Runs kernel number `kernel` over every row (every column) of the input into
 // the same row (column) of the output; a number outside 0 .. 5 does nothing.
 // Rows: the output needs at least as many rows as the input; columns: at

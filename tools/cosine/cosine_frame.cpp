@@ -6,6 +6,7 @@
 #include "binary_stdio.h"
 #include "diag.h"
 #include "fct.h"
+#include "hartley.h"
 #include "pgm_image.h"
 
 namespace {
@@ -104,7 +105,7 @@ void hartley_coefficients(const int_matrix& image, int N, double_matrix& X, doub
     hartley_transform(X, Y, N);
 }
 
-int write_marked_image(int_matrix& image, int N)
+int write_cosine_image(int_matrix& image, int N)
 {
     clip_samples(image, N);
     write_pgm_image(image, stdout, N, N);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "fct_deviates.h"
 #include "fct_matrix.h"
 
 // The key of all three embedders when -k is not given.
@@ -60,7 +61,7 @@ void write_pgm_image(const int_matrix& m, std::FILE* f, int cols, int rows);
 
 // The end of an embedder: the N x N marked samples clipped to 0..255 and
 // written to standard output, then finish_run's status.
-int write_marked_image(int_matrix& image, int N);
+int write_cosine_image(int_matrix& image, int N);
 
 // The 2-D cosine coefficients of the N x N image as a row-major vector; a
 // vector that cannot be allocated prints "Unable to allocate the float array"

@@ -15,5 +15,5 @@ int main(int argc, char** argv)
     embed_diagonal(v, N, opt.skip, opt.count, opt.key, opt.strength);
     fct2d_inverse(v.data(), N, N);
     vector_to_int_matrix(v, image, N);
-    return write_marked_image(image, N);
+    return write_cosine_image(image, N);
 }

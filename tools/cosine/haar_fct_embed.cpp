@@ -21,5 +21,5 @@ int main(int argc, char** argv)
     // X keeps the last row and column of an odd side; the merge covers the rest.
     haar_merge_clip(bands.band[average_band], bands.band[0], bands.band[1], bands.band[2], bands.n, X);
     double_to_int_matrix(X, image, N);
-    return write_marked_image(image, N);
+    return write_cosine_image(image, N);
 }

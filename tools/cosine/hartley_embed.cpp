@@ -2,6 +2,7 @@
 // coefficients of a square image in raster order; standard input to standard
 // output.
 #include "cosine_frame.h"
+#include "hartley.h"
 
 int main(int argc, char** argv)
 {
@@ -15,5 +16,5 @@ int main(int argc, char** argv)
     embed_raster(Y, N, opt.skip, opt.count, opt.key, opt.strength);
     hartley_transform(Y, X, N);
     double_to_int_matrix(X, image, N);
-    return write_marked_image(image, N);
+    return write_cosine_image(image, N);
 }

@@ -14,6 +14,7 @@
 #include "fct.h"
 #include "fct_matrix.h"
 #include "haar_split.h"
+#include "hartley.h"
 #include "tool_run.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "fct.h"
 #include "fct_matrix.h"
+#include "hartley.h"
 
 int main(int argc, char** argv)
 {

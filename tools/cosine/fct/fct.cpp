@@ -12,7 +12,6 @@
 namespace {
 
 constexpr double fct_pi = 3.141592653589793;
-constexpr double dc_factor = 0.7071067814;
 
 struct fct_state {
     int n = 0; // current length, 0 before any set-up
@@ -96,21 +95,13 @@ void fct_init(int length)
 void fct_forward_raw(double* p, int length)
 {
     follow_length(length);
-    scramble(p, fct.n);
-    fwd_butterflies(p, fct.n, fct.m, fct.c.data());
-    bitrev_permute(p, fct.n);
-    fwd_sums(p, fct.n, fct.m);
-    p[0] = p[0] * dc_factor;
+    fdct_sequence(p, fct.n, fct.m, fct.c.data());
 }
 
 void fct_inverse_raw(double* p, int length)
 {
     follow_length(length);
-    p[0] = p[0] * dc_factor;
-    inv_sums(p, fct.n, fct.m);
-    bitrev_permute(p, fct.n);
-    inv_butterflies(p, fct.n, fct.m, fct.c.data());
-    unscramble(p, fct.n);
+    idct_sequence(p, fct.n, fct.m, fct.c.data());
 }
 
 void fct_inverse_unscaled(double* p, int length) { fct_inverse_raw(p, length); }

@@ -3,14 +3,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <stdexcept>
 
 namespace {
-
-constexpr std::int32_t deviate_mask = 123459876;
-constexpr double two_pi = 6.283185307179586;
 
 template <typename T>
 std::vector<std::vector<T>> alloc_rows(int rows, int cols, std::FILE* report)
@@ -130,47 +126,6 @@ void matrix_multiply(const double_matrix& A, const double_matrix& B, double_matr
                 ci[j] += a * bk[j];
         }
     }
-}
-
-void hartley_transform(const double_matrix& X, double_matrix& Y, int N)
-{
-    double_matrix H = alloc_double_matrix(N, N);
-    if (N > 0 && H.empty())
-        std::exit(1);
-    const double root = std::sqrt(static_cast<double>(N));
-    for (int i = 0; i < N; ++i)
-        for (int j = 0; j < N; ++j) {
-            const double t = (i * two_pi) * j / N;
-            H[i][j] = (std::cos(t) + std::sin(t)) / root;
-        }
-    matrix_multiply(H, X, Y, N);
-}
-
-// Schrage's form keeps 16807 s mod (2^31 - 1) within 32 bits for every state.
-float uniform_deviate(std::int32_t& state)
-{
-    std::int32_t s = state ^ deviate_mask;
-    const std::int32_t k = s / 127773;
-    s = 16807 * (s - k * 127773) - 2836 * k;
-    if (s < 0)
-        s += 2147483647;
-    const auto r = static_cast<float>(s * 4.656612875245797e-10);
-    state = s ^ deviate_mask;
-    return r;
-}
-
-float gauss_deviate(std::int32_t& state)
-{
-    const float u1 = uniform_deviate(state);
-    const auto q = static_cast<float>(std::sqrt(-2 * std::log(static_cast<double>(u1))));
-    const float u2 = uniform_deviate(state);
-    return static_cast<float>(std::cos(two_pi * static_cast<double>(u2)) * static_cast<double>(q));
-}
-
-bool key_is_degenerate(std::int32_t key)
-{
-    std::int32_t state = key;
-    return uniform_deviate(state) == 0.0f;
 }
 
 void print_vector(const double* v, int n)

@@ -1,5 +1,5 @@
-// Matrices and vectors of the cosine-transform tools, their conversions, the
-// key-driven deviates and the Hartley transform.
+// Matrices and vectors of the cosine-transform tools, their conversions and
+// their product.
 //
 // int_matrix and double_matrix hold separately allocated, zero-filled rows,
 // indexed [row][column]; a double_vector holds an N x N matrix row-major,
@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 using int_matrix = std::vector<std::vector<int>>;
@@ -38,21 +37,6 @@ int truncate_to_int(double x);
 // C = A B over N x N (C distinct from A and B); each C[i][j] sums its
 // products in ascending k from 0.
 void matrix_multiply(const double_matrix& A, const double_matrix& B, double_matrix& C, int N);
-
-// Y = H X with the N x N Hartley matrix H[i][j] = (cos t + sin t) / sqrt(N),
-// t = (i 2 pi) j / N: a transform along the columns of X. H is symmetric and
-// H H = I, so a second transform restores X. A failed allocation of H ends
-// the run with status 1.
-void hartley_transform(const double_matrix& X, double_matrix& Y, int N);
-
-// Uniform deviate in (0, 1]: the minimal standard multiplicative generator
-// (16807 modulo 2^31 - 1) on a state kept XOR the mask 123459876.
-float uniform_deviate(std::int32_t& state);
-// Standard normal deviate from two uniform steps (cosine branch only).
-float gauss_deviate(std::int32_t& state);
-// True for the keys whose generator state is stuck at 0, so that every
-// uniform deviate is 0 and every Gaussian deviate infinite.
-bool key_is_degenerate(std::int32_t key);
 
 // "%4d : %f" lines of v[0..n-1] on standard error.
 void print_vector(const double* v, int n);
