@@ -3,14 +3,18 @@
 // differences.
 //
 // A tool describes itself in a `diff_tool` record (option letters, usage
-// lines, the range and start of -m) and runs as named steps:
+// lines, the range and start of -m, the zero image) and runs as named steps:
 //
 //     diff_run run = start_diff_tool(argc, argv, tool, own_option);
 //     read_diff_images(run);             // both headers, sizes, rows in turn
 //     ...tool: measure the differences, build the difference image...
-//     if (writes_image(run)) write_gray_image(run.out, ...);
+//     if (writes_image(run)) write_difference_image(run, ...);  // or write_gray_image
 //     if (prints_stats(run)) ...print_error_measures(stats_stream(run), ...)...
 //     return finish_diff_tool(run);      // closes the output; 0
+//
+// A tool that checks the sizes before any row is read calls
+// read_diff_headers, then read_diff_rows (or reads the rows itself and
+// close_diff_inputs), and writes its image whole or as a header and strips.
 //
 // Options are applied in command-line order: -i and -o open their file at
 // once (so an -o file is created or emptied before any input is read); the
