@@ -77,8 +77,13 @@ gray_image read_gray_rows(std::FILE* in, const pgm_header& h)
     // of touching the whole promised size first.
     gray_image img = gray_image::unfilled(h.cols, h.rows, h.maxval);
     for (int r = 0; r < h.rows; ++r)
-        pgm_readpgmrow(in, img[r], h.cols, h.maxval, h.format);
+        read_gray_row(in, h, img[r]);
     return img;
+}
+
+void read_gray_row(std::FILE* in, const pgm_header& h, gray* row)
+{
+    pgm_readpgmrow(in, row, h.cols, h.maxval, h.format);
 }
 
 void check_same_size(const pgm_header& input, const pgm_header& original, const char* input_name,
@@ -95,14 +100,19 @@ gray_image_pair read_image_pair(std::FILE* input, const char* input_name, std::F
     const pgm_header in_header = read_pgm_header(input);
     const pgm_header orig_header = read_pgm_header(original);
     check_same_size(in_header, orig_header, input_name, original_name);
+    return read_rows_in_turn(input, in_header, original, orig_header);
+}
+
+gray_image_pair read_rows_in_turn(std::FILE* input, const pgm_header& in_header,
+                                  std::FILE* original, const pgm_header& orig_header)
+{
     // Unfilled for the reason given in read_gray_rows.
     gray_image_pair pair{
         gray_image::unfilled(in_header.cols, in_header.rows, in_header.maxval),
         gray_image::unfilled(orig_header.cols, orig_header.rows, orig_header.maxval)};
     for (int r = 0; r < in_header.rows; ++r) {
-        pgm_readpgmrow(input, pair.input[r], in_header.cols, in_header.maxval, in_header.format);
-        pgm_readpgmrow(original, pair.original[r], orig_header.cols, orig_header.maxval,
-                       orig_header.format);
+        read_gray_row(input, in_header, pair.input[r]);
+        read_gray_row(original, orig_header, pair.original[r]);
     }
     return pair;
 }
@@ -114,9 +124,19 @@ gray_image read_gray_image(std::FILE* in)
 
 void write_gray_image(std::FILE* out, const gray_image& img, gray maxval)
 {
-    pgm_writepgminit(out, img.cols(), img.rows(), maxval, 0);
+    write_pgm_header(out, img.cols(), img.rows(), maxval);
     for (int r = 0; r < img.rows(); ++r)
-        pgm_writepgmrow(out, img[r], img.cols(), maxval, 0);
+        write_gray_row(out, img[r], img.cols(), maxval);
+}
+
+void write_pgm_header(std::FILE* out, int cols, int rows, gray maxval)
+{
+    pgm_writepgminit(out, cols, rows, maxval, 0);
+}
+
+void write_gray_row(std::FILE* out, const gray* row, int cols, gray maxval)
+{
+    pgm_writepgmrow(out, row, cols, maxval, 0);
 }
 
 std::FILE* open_image_file(const char* name, const char* what, bool for_writing)

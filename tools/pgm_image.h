@@ -27,6 +27,7 @@ public:
     gray* operator[](int r) { return data_[r]; }
     const gray* operator[](int r) const { return data_[r]; }
     gray** data() { return data_; }
+    const gray* const* data() const { return data_; }
 
 private:
     gray** data_ = nullptr;
@@ -53,6 +54,9 @@ struct pgm_header {
 pgm_header read_pgm_header(std::FILE* in);
 // Allocates the rows that the header describes and reads them.
 gray_image read_gray_rows(std::FILE* in, const pgm_header& h);
+// Reads the next row of an image whose header is read into `row` (h.cols
+// samples), for programs that work through an image a few rows at a time.
+void read_gray_row(std::FILE* in, const pgm_header& h, gray* row);
 
 // An image and its original, of one size.
 struct gray_image_pair {
@@ -72,9 +76,17 @@ void check_same_size(const pgm_header& input, const pgm_header& original, const 
 // stream.
 gray_image_pair read_image_pair(std::FILE* input, const char* input_name, std::FILE* original,
                                 const char* original_name);
+// The second half of it, for headers already read and compared: allocates
+// both images and reads their rows in turn.
+gray_image_pair read_rows_in_turn(std::FILE* input, const pgm_header& in_header,
+                                  std::FILE* original, const pgm_header& orig_header);
 
 // Writes the image in raw form with the given maxval (the input's, as a rule).
 void write_gray_image(std::FILE* out, const gray_image& img, gray maxval);
+// The same in steps, for an image written a few rows at a time: the raw
+// header, then each row of `cols` samples in turn.
+void write_pgm_header(std::FILE* out, int cols, int rows, gray maxval);
+void write_gray_row(std::FILE* out, const gray* row, int cols, gray maxval);
 
 // Opens a named image or output file in binary mode; a name over 255
 // characters or a file that cannot be opened ends the run with

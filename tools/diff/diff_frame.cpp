@@ -3,10 +3,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "binary_stdio.h"
+#include "bits.h"
 #include "startup.h"
 #include "diag.h"
 
@@ -16,8 +19,17 @@ void apply_option(diff_run& run, int opt, const char* arg, const diff_option& ow
 {
     switch (opt) {
     case 'i':
+        if (run.tool->zero_image && std::strcmp(arg, "-") == 0) {
+            if (run.original)
+                std::fclose(run.original);
+            run.original = nullptr;
+            run.zero_original = true;
+            run.original_name = "(zero)";
+            break;
+        }
         reopen_option_file(run.original, arg, "rb", "original image");
         run.original_name = arg;
+        run.zero_original = false;
         break;
     case 'm':
         run.factor = std::atoi(arg);
@@ -68,21 +80,74 @@ diff_run start_diff_tool(int argc, char** argv, const diff_tool& tool, const dif
     while ((opt = getopt(argc, argv, tool.optstring)) != -1)
         apply_option(run, opt, optarg, own_option);
     open_operand(run, argc, argv);
-    if (!run.original)
-        fail("original image file not specified, use -i file option\n");
+    if (!run.original && !run.zero_original) {
+        if (!tool.zero_image)
+            fail("original image file not specified, use -i file option\n");
+        warn("original image file not specified, using zero image\n");
+        run.zero_original = true;
+        run.original_name = "(zero)";
+    }
     return run;
 }
 
 void read_diff_images(diff_run& run)
 {
-    gray_image_pair pair = read_image_pair(run.input, run.input_name.c_str(), run.original,
-                                           run.original_name.c_str());
-    run.image = std::move(pair.input);
-    run.original_image = std::move(pair.original);
-    if (run.input != stdin)
+    read_diff_headers(run);
+    read_diff_rows(run);
+}
+
+void read_diff_headers(diff_run& run)
+{
+    run.input_header = read_pgm_header(run.input);
+    if (run.zero_original) {
+        run.original_header = run.input_header;
+        return;
+    }
+    run.original_header = read_pgm_header(run.original);
+    check_same_size(run.input_header, run.original_header, run.input_name.c_str(),
+                    run.original_name.c_str());
+}
+
+namespace {
+
+// zero_bytes takes an unsigned count: long rows go in pieces.
+void zero_row(gray* row, int cols)
+{
+    auto* p = reinterpret_cast<unsigned char*>(row);
+    std::size_t left = static_cast<std::size_t>(cols) * sizeof(gray);
+    while (left > 0) {
+        const unsigned n = left > 0x40000000u ? 0x40000000u : static_cast<unsigned>(left);
+        p += zero_bytes(p, n);
+        left -= n;
+    }
+}
+
+}  // namespace
+
+void read_diff_rows(diff_run& run)
+{
+    if (run.zero_original) {
+        run.image = read_gray_rows(run.input, run.input_header);
+        run.original_image =
+            gray_image::unfilled(run.image.cols(), run.image.rows(), run.image.maxval());
+        for (int r = 0; r < run.original_image.rows(); ++r)
+            zero_row(run.original_image[r], run.original_image.cols());
+    } else {
+        gray_image_pair pair =
+            read_rows_in_turn(run.input, run.input_header, run.original, run.original_header);
+        run.image = std::move(pair.input);
+        run.original_image = std::move(pair.original);
+    }
+    close_diff_inputs(run);
+}
+
+void close_diff_inputs(diff_run& run)
+{
+    if (run.input && run.input != stdin)
         std::fclose(run.input);
     run.input = nullptr;
-    std::fclose(run.original);
+    if (run.original)
+        std::fclose(run.original);
     run.original = nullptr;
 }
 
@@ -100,14 +165,53 @@ error_measures measure_errors(double sum_sq, double samples)
     return m;
 }
 
-void print_error_measures(std::FILE* f, const error_measures& m, const char* rms_name)
+void print_error_measures(std::FILE* f, const error_measures& m, const char* rms_name,
+                          const char* indent)
 {
     if (m.mse > 0)
-        std::fprintf(f, "PSNR: %lf dB\n", m.psnr);
+        std::fprintf(f, "%sPSNR: %lf dB\n", indent, m.psnr);
     else
-        std::fprintf(f, "PSNR: inf\n");
-    std::fprintf(f, "%s: %lf\n", rms_name, m.rms);
-    std::fprintf(f, "MSE: %lf\n", m.mse);
+        std::fprintf(f, "%sPSNR: inf\n", indent);
+    std::fprintf(f, "%s%s: %lf\n", indent, rms_name, m.rms);
+    std::fprintf(f, "%sMSE: %lf\n", indent, m.mse);
+}
+
+void print_difference_range(std::FILE* f, double dmin, double dmax, const char* indent)
+{
+    std::fprintf(f, "%sdmin, dmax: %lf, %lf\n", indent, dmin, dmax);
+}
+
+int clipped_sample(double v)
+{
+    if (v > 255)
+        return 255;
+    return v >= 0 ? static_cast<int>(v) : 0;
+}
+
+int difference_sample(double d, int factor)
+{
+    return clipped_sample(factor * std::fabs(d));
+}
+
+void write_difference_image(const diff_run& run, const imatrix& image)
+{
+    write_difference_header(run, image.cols(), image.rows());
+    write_difference_rows(run, image);
+}
+
+void write_difference_header(const diff_run& run, int cols, int rows)
+{
+    write_pgm_header(run.out, cols, rows, run.input_header.maxval);
+}
+
+void write_difference_rows(const diff_run& run, const imatrix& rows)
+{
+    std::vector<gray> row(static_cast<std::size_t>(rows.cols()));
+    for (int r = 0; r < rows.rows(); ++r) {
+        for (int c = 0; c < rows.cols(); ++c)
+            row[static_cast<std::size_t>(c)] = static_cast<gray>(rows[r][c]);
+        write_gray_row(run.out, row.data(), rows.cols(), run.input_header.maxval);
+    }
 }
 
 int finish_diff_tool(diff_run& run)

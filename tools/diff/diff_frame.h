@@ -3,14 +3,18 @@
 // differences.
 //
 // A tool describes itself in a `diff_tool` record (option letters, usage
-// lines, the range and start of -m) and runs as named steps:
+// lines, the range and start of -m, the zero image) and runs as named steps:
 //
 //     diff_run run = start_diff_tool(argc, argv, tool, own_option);
 //     read_diff_images(run);             // both headers, sizes, rows in turn
 //     ...tool: measure the differences, build the difference image...
-//     if (writes_image(run)) write_gray_image(run.out, ...);
+//     if (writes_image(run)) write_difference_image(run, ...);  // or write_gray_image
 //     if (prints_stats(run)) ...print_error_measures(stats_stream(run), ...)...
 //     return finish_diff_tool(run);      // closes the output; 0
+//
+// A tool that checks the sizes before any row is read calls
+// read_diff_headers, then read_diff_rows (or reads the rows itself and
+// close_diff_inputs), and writes its image whole or as a header and strips.
 //
 // Options are applied in command-line order: -i and -o open their file at
 // once (so an -o file is created or emptied before any input is read); the
@@ -23,6 +27,7 @@
 #include <span>
 #include <string>
 
+#include "imatrix.h"
 #include "pgm_image.h"
 
 // What distinguishes one difference tool's frame from another's.
@@ -31,6 +36,10 @@ struct diff_tool {
     std::span<const char* const> usage;      // usage lines ("%s": program name)
     int min_factor = 1;      // -m below this: "multiplication factor %d out of range"
     int default_factor = 0;  // -m when not given (0: automatic scaling)
+    // Without -i ("original image file not specified, using zero image") or
+    // with "-i -" (silently) the input is compared with an all-zero image of
+    // its size, named "(zero)"; otherwise -i is required.
+    bool zero_image = false;
 };
 
 struct diff_run;
@@ -45,30 +54,40 @@ struct diff_run {
     const diff_tool* tool = nullptr;
     std::FILE* input = stdin;
     std::string input_name = "(stdin)";
-    std::FILE* original = nullptr;  // -i, required
+    std::FILE* original = nullptr;  // -i, required unless the tool takes the zero image
     std::string original_name;
+    bool zero_original = false;     // the original is the zero image
     std::FILE* out = stdout;        // -o
     std::string out_name = "(stdout)";
     int factor = 0;                 // -m
     bool print_stats = false;       // -p: the error measures on standard error
     bool stats_only = false;        // -P: the error measures on the output, no image
-    gray_image image;               // the input (read_diff_images)
+    pgm_header input_header;        // read_diff_headers
+    pgm_header original_header;     // (the input's for the zero image)
+    gray_image image;               // the input (read_diff_rows)
     gray_image original_image;
 };
 
 // Program name, Netpbm's options, binary standard streams, the options (-i,
 // -m, -o, -p, -P, -h, -? here; every other letter through `own_option`), the
 // operand, and the required original ("original image file not specified,
-// use -i file option").
+// use -i file option") or the zero image in its place.
 diff_run start_diff_tool(int argc, char** argv, const diff_tool& tool,
                          const diff_option& own_option = {});
 
 // Prints the usage text of the tool on standard error and exits 0.
 [[noreturn]] void diff_usage(const diff_tool& tool);
 
-// Reads the input and the original (read_image_pair: sizes compared on the
-// headers, rows read in turn) and closes both streams.
+// Reads the input and the original (sizes compared on the headers, rows
+// read in turn) and closes both streams: read_diff_headers, then
+// read_diff_rows. The zero image has no header; its rows are zeroed.
 void read_diff_images(diff_run& run);
+// Both headers; images of different sizes are refused ("input image %s does
+// not match dimensions of original image %s").
+void read_diff_headers(diff_run& run);
+void read_diff_rows(diff_run& run);
+// Closes the input and the original, for a tool that reads the rows itself.
+void close_diff_inputs(diff_run& run);
 
 // -P writes the error measures in place of the difference image.
 inline bool writes_image(const diff_run& run) { return !run.stats_only; }
@@ -89,8 +108,25 @@ struct error_measures {
 error_measures measure_errors(double sum_sq, double samples);
 
 // "PSNR: %lf dB" (or "PSNR: inf" when mse is 0), "<rms_name>: %lf" and
-// "MSE: %lf", one line each; rms_name is "RMS", or "RMSE" in pixel_diff.
-void print_error_measures(std::FILE* f, const error_measures& m, const char* rms_name = "RMS");
+// "MSE: %lf", one line each, each after `indent`; rms_name is "RMS", or
+// "RMSE" in pixel_diff.
+void print_error_measures(std::FILE* f, const error_measures& m, const char* rms_name = "RMS",
+                          const char* indent = "");
+// "dmin, dmax: %lf, %lf" after `indent`: the range of |d| of a transform.
+void print_difference_range(std::FILE* f, double dmin, double dmax, const char* indent = "");
+
+// A real sample value clipped to 0..255 in double, then truncated toward
+// zero (so that no value beyond the int range is converted; NaN gives 0).
+int clipped_sample(double v);
+// The difference sample of a coefficient difference d with the factor m:
+// min(255, trunc(m |d|)).
+int difference_sample(double d, int factor);
+
+// A difference image of ints 0..255 in raw PGM with the input's maxval:
+// whole, or the header and then strips of rows.
+void write_difference_image(const diff_run& run, const imatrix& image);
+void write_difference_header(const diff_run& run, int cols, int rows);
+void write_difference_rows(const diff_run& run, const imatrix& rows);
 
 // Closes the output (a failed write ends the run with status 1); returns 0,
 // the status that main returns.

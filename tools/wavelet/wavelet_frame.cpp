@@ -118,8 +118,7 @@ void check_header_setting(const wavelet_run& run, const wavelet_setting& setting
 {
     if (setting.level < 0)
         fail(run.tool->level_range, setting.level);
-    if (setting.method != 0 && setting.method != 2 && setting.method != 4)
-        fail("wavelet filtering method %d out of range\n", setting.method);
+    check_filtering_method(setting.method);
 }
 
 void check_watermark_length(int n, int max_length)
@@ -175,11 +174,7 @@ void check_dyadic_size(const wavelet_run& run, int levels)
 
 void setup_transform(const wavelet_run& run, const wavelet_setting& setting)
 {
-    const std::string file = locate_filter_file(setting.filter_file);
-    if (init_dwt(run.image.cols(), run.image.rows(), file.c_str(), setting.filter, setting.level,
-                 setting.method) < 0)
-        fail("wavelet transform not set up (filter definition file %s, filter number %d)\n",
-             file.c_str(), setting.filter);
+    init_wavelet_transform(run.image.cols(), run.image.rows(), setting);
 }
 
 namespace {

@@ -41,3 +41,17 @@ std::string locate_filter_file(const std::string& name)
          "in %s, use -F file option\n",
          file.c_str(), folder.empty() ? "(unknown folder)" : folder.c_str());
 }
+
+void check_filtering_method(int method)
+{
+    if (method != 0 && method != 2 && method != 4)
+        fail("wavelet filtering method %d out of range\n", method);
+}
+
+void init_wavelet_transform(int width, int height, const wavelet_setting& setting)
+{
+    const std::string file = locate_filter_file(setting.filter_file);
+    if (init_dwt(width, height, file.c_str(), setting.filter, setting.level, setting.method) < 0)
+        fail("wavelet transform not set up (filter definition file %s, filter number %d)\n",
+             file.c_str(), setting.filter);
+}

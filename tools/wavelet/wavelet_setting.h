@@ -28,3 +28,14 @@ std::string program_folder();
 // program; when it is in neither place the run ends with a message naming
 // both and -F (status 1).
 std::string locate_filter_file(const std::string& name);
+
+// Refuses a wavelet filtering method other than 0, 2 and 4, the kernel pairs
+// that invert each other ("wavelet filtering method %d out of range"): the
+// odd methods decompose with synthesis kernels and 6 or more runs no kernel.
+void check_filtering_method(int method);
+
+// init_dwt for a width x height image with the setting, its level as the
+// number of levels; the filter definition file is located first
+// (locate_filter_file). A failed set-up (the library has printed why) ends
+// the run with status 1.
+void init_wavelet_transform(int width, int height, const wavelet_setting& setting);
