@@ -228,6 +228,10 @@ std::vector<double> read_values(sig_source& src, int n, int max_count);
 // newline, into dest. A count below 0 or above 32768 bits, or a file that
 // ends before its bytes, refuses the file.
 void read_packed_bits(sig_source& src, int n, bit_buffer& dest);
+// The same for a method that takes a short payload as it is: the bytes
+// that are there are read, the missing ones are left 0 in dest; then one
+// character is read as the closing newline.
+void read_available_bits(sig_source& src, int n, bit_buffer& dest);
 
 // Reads one line (without its newline; a trailing carriage return is
 // dropped); false at the end of the file.

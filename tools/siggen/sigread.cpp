@@ -1,4 +1,5 @@
 // The reading rule of signature and watermark files (see sigfile.h).
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -248,5 +249,16 @@ void read_packed_bits(sig_source& src, int n, bit_buffer& dest)
     const auto count = static_cast<std::size_t>(packed_bytes(n));
     if (std::fread(dest.data(), 1, count, src.file) != count)
         src.refuse();
+    std::getc(src.file);  // the closing newline
+}
+
+void read_available_bits(sig_source& src, int n, bit_buffer& dest)
+{
+    if (n < 0 || n > bit_buffer_bits)
+        src.refuse();
+    const auto count = static_cast<std::size_t>(packed_bytes(n));
+    const std::size_t got = std::fread(dest.data(), 1, count, src.file);
+    std::fill(dest.begin() + static_cast<std::ptrdiff_t>(got),
+              dest.begin() + static_cast<std::ptrdiff_t>(count), 0);
     std::getc(src.file);  // the closing newline
 }
