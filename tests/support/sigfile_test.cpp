@@ -109,6 +109,28 @@ TEST_F(SigFile, PackedBytesThatLookLikeWhiteSpaceStayIntact)
     }
 }
 
+// A short payload is taken as it is: the bytes that are missing read as 0,
+// whatever the buffer held; a whole payload is followed by its newline.
+TEST_F(SigFile, AvailableBitsLeaveMissingBytesZero)
+{
+    {
+        sig_source src = source("AB");
+        bit_buffer bits;
+        bits.fill(0xff);
+        read_available_bits(src, 32, bits);
+        EXPECT_EQ(bits[0], 'A');
+        EXPECT_EQ(bits[1], 'B');
+        EXPECT_EQ(bits[2], 0);
+        EXPECT_EQ(bits[3], 0);
+        EXPECT_EQ(bits[4], 0xff);  // beyond ceil(n/8) bytes: untouched
+    }
+    sig_source src = source("A\nZ");
+    bit_buffer bits{};
+    read_available_bits(src, 5, bits);
+    EXPECT_EQ(bits[0], 'A');
+    EXPECT_EQ(std::getc(src.file), 'Z');
+}
+
 TEST_F(SigFile, EmptyFileNameKeepsTheLaterFieldsInPlace)
 {
     const std::string file = "XESG\n8\n0.500000\n3\n2\n\n6\n99\nA\n";

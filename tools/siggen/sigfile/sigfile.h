@@ -157,6 +157,10 @@ std::vector<double> read_values(sig_source& src, int n, int max_count);
 // newline, into dest. A count below 0 or above 32768 bits, or a file that
 // ends before its bytes, refuses the file.
 void read_packed_bits(sig_source& src, int n, bit_buffer& dest);
+// The same for a method that takes a short payload as it is: the bytes
+// that are there are read, the missing ones are left 0 in dest; then one
+// character is read as the closing newline.
+void read_available_bits(sig_source& src, int n, bit_buffer& dest);
 
 // Reads one line (without its newline; a trailing carriage return is
 // dropped); false at the end of the file.
@@ -178,8 +182,11 @@ int read_count(sig_source& src);
 // not a number, refuses the file.
 double read_value(sig_source& src);
 
-// Magic line, count line, packed bytes and a newline.
-void write_bit_watermark(std::FILE* out, const char* magic, int n, const bit_buffer& bits);
+// Magic line, count line, packed bytes and (unless the format has none, as
+// BRWM) a newline.
+enum class final_newline { yes, no };
+void write_bit_watermark(std::FILE* out, const char* magic, int n, const bit_buffer& bits,
+                         final_newline end = final_newline::yes);
 // Checks the magic line (span test), reads the count line and the packed
 // bytes into dest; returns the count. A bad magic, a count outside 0..32768
 // or a file shorter than its count refuses the file.

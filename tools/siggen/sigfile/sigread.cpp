@@ -1,4 +1,5 @@
 // The reading rule of signature and watermark files (see sigfile.h).
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -183,14 +184,35 @@ std::vector<double> read_values(sig_source& src, int n, int max_count)
     return v;
 }
 
-void read_packed_bits(sig_source& src, int n, bit_buffer& dest)
+namespace {
+
+// The ceil(n/8) payload bytes and the closing newline; a short payload is
+// refused, or (take_short) kept with its missing bytes 0.
+void read_payload(sig_source& src, int n, bit_buffer& dest, bool take_short)
 {
     if (n < 0 || n > bit_buffer_bits)
         src.refuse();
     const auto count = static_cast<std::size_t>(packed_bytes(n));
-    if (std::fread(dest.data(), 1, count, src.file) != count)
-        src.refuse();
+    const std::size_t got = std::fread(dest.data(), 1, count, src.file);
+    if (got != count) {
+        if (!take_short)
+            src.refuse();
+        std::fill(dest.begin() + static_cast<std::ptrdiff_t>(got),
+                  dest.begin() + static_cast<std::ptrdiff_t>(count), 0);
+    }
     std::getc(src.file);  // the closing newline
+}
+
+}  // namespace
+
+void read_packed_bits(sig_source& src, int n, bit_buffer& dest)
+{
+    read_payload(src, n, dest, false);
+}
+
+void read_available_bits(sig_source& src, int n, bit_buffer& dest)
+{
+    read_payload(src, n, dest, true);
 }
 
 int read_count(sig_source& src)

@@ -103,8 +103,12 @@ void write_value_watermark(std::FILE* out, const char* magic, const double* valu
     write_value_block(out, values, count);
 }
 
-void write_bit_watermark(std::FILE* out, const char* magic, int n, const bit_buffer& bits)
+void write_bit_watermark(std::FILE* out, const char* magic, int n, const bit_buffer& bits,
+                         final_newline end)
 {
     std::fprintf(out, "%s\n%d\n", magic, n);
-    write_packed_bytes(out, n, bits.data());
+    if (end == final_newline::yes)
+        write_packed_bytes(out, n, bits.data());
+    else
+        std::fwrite(bits.data(), 1, static_cast<std::size_t>(packed_bytes(n)), out);
 }
