@@ -1,11 +1,6 @@
 // xe_embed: embeds the bits of an XE signature into the approximation band
 // of a PGM image, one bit per triple of coefficients: the middle value moves
 // to the nearest lattice point whose index has the bit's parity.
-#include <cstddef>
-#include <cstdio>
-
-#include "bits.h"
-#include "diag.h"
 #include "wavelet_frame.h"
 #include "xe_method.h"
 
@@ -27,20 +22,6 @@ const char* const usage_lines[] = {
 
 const wavelet_tool xe_embed_tool = xe_tool(usage_lines);
 
-// Triple k carries signature bit k mod n; a degenerate triple stays as it is.
-void embed_band(double_image& band, const xe_params& sig, int verbosity)
-{
-    const auto w = static_cast<std::size_t>(band.width);
-    for_each_xe_triple(band, [&](int k, int r, int c, const xe_triple& t) {
-        const int b = get_bit1(k % sig.n);
-        const double v = xe_quantize_middle(sig.strength, t.lo, t.mid, t.hi, b).value_or(t.mid);
-        if (verbosity >= 2)
-            std::fprintf(stderr, "%s: embedding #%d (= %d) at (%d/%d); %f < %f -> %f < %f\n",
-                         program_name(), k, b, c, r, t.lo, t.mid, v, t.hi);
-        band.data[static_cast<std::size_t>(r) * w + static_cast<std::size_t>(t.mid_column)] = v;
-    });
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -52,7 +33,7 @@ int main(int argc, char** argv)
     check_dyadic_size(run, sig.level);
     setup_transform(run, xe_setup(sig));
     node_ptr root = decompose(run.image, sig.level);
-    embed_band(*deepest_node(root.get())->band, sig, run.options.verbosity);
+    xe_embed_band(*deepest_node(root.get())->band, sig, run.options.verbosity);
     write_marked_image(run, root.get());
     return finish_wavelet_tool(run);
 }

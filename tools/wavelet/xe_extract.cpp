@@ -27,29 +27,6 @@ const char* const usage_lines[] = {
 
 const wavelet_tool xe_extract_tool = xe_tool(usage_lines);
 
-// Bit k of bit buffer 1 := the bit of triple k (a degenerate triple reads
-// 0); the buffer first held the signature's bits. Triples beyond the
-// buffer's 32768 bits are walked and not stored. Returns the number of
-// triples.
-int extract_band(const double_image& band, const xe_params& sig, int verbosity)
-{
-    int m = 0;
-    for_each_xe_triple(band, [&](int k, int r, int c, const xe_triple& t) {
-        const int bit = xe_detect_bit(sig.strength, t.lo, t.mid, t.hi).value_or(0);
-        if (k < bit_buffer_bits)
-            set_bit1(k, bit);
-        if (verbosity >= 2) {
-            // the bit stored for triple k mod n (for n = 0, triple k's own)
-            const int i = sig.n > 0 ? k % sig.n : k;
-            std::fprintf(stderr, "%s: extracting #%d (= %d) at (%d/%d); %f < %f < %f\n",
-                         program_name(), k, i < bit_buffer_bits ? get_bit1(i) : bit, c, r, t.lo,
-                         t.mid, t.hi);
-        }
-        m = k + 1;
-    });
-    return m;
-}
-
 void write_watermark(std::FILE* out, int m)
 {
     if (m > bit_buffer_bits) {
@@ -70,7 +47,7 @@ int main(int argc, char** argv)
     setup_transform(run, xe_setup(sig));
     // only the tree is needed: the rows go as soon as the transform has read them
     node_ptr root = decompose(std::move(run.image), sig.level);
-    const int m = extract_band(*deepest_node(root.get())->band, sig, run.options.verbosity);
+    const int m = xe_extract_band(*deepest_node(root.get())->band, sig, run.options.verbosity);
     write_watermark(run.out, m);
     return finish_wavelet_tool(run);
 }

@@ -88,6 +88,40 @@ std::optional<int> xe_detect_bit(double alpha, double lo, double mid, double hi)
     return std::fabs(e - d - mid) < std::fabs(e - mid) ? (j + 1) % 2 : j % 2;
 }
 
+void xe_embed_band(double_image& band, const xe_params& sig, int verbosity)
+{
+    const auto w = static_cast<std::size_t>(band.width);
+    for_each_xe_triple(band, [&](int k, int r, int c, const xe_triple& t) {
+        const int b = get_bit1(k % sig.n);
+        const double v = xe_quantize_middle(sig.strength, t.lo, t.mid, t.hi, b).value_or(t.mid);
+        if (verbosity >= 2)
+            std::fprintf(stderr, "%s: embedding #%d (= %d) at (%d/%d); %f < %f -> %f < %f\n",
+                         program_name(), k, b, c, r, t.lo, t.mid, v, t.hi);
+        band.data[static_cast<std::size_t>(r) * w + static_cast<std::size_t>(t.mid_column)] = v;
+    });
+}
+
+// The extracted bits overwrite the signature's from bit 0 upward, so the
+// unused bits of the last written byte keep what the signature put there.
+int xe_extract_band(const double_image& band, const xe_params& sig, int verbosity)
+{
+    int m = 0;
+    for_each_xe_triple(band, [&](int k, int r, int c, const xe_triple& t) {
+        const int bit = xe_detect_bit(sig.strength, t.lo, t.mid, t.hi).value_or(0);
+        if (k < bit_buffer_bits)
+            set_bit1(k, bit);
+        if (verbosity >= 2) {
+            // the bit stored for triple k mod n (for n = 0, triple k's own)
+            const int i = sig.n > 0 ? k % sig.n : k;
+            std::fprintf(stderr, "%s: extracting #%d (= %d) at (%d/%d); %f < %f < %f\n",
+                         program_name(), k, i < bit_buffer_bits ? get_bit1(i) : bit, c, r, t.lo,
+                         t.mid, t.hi);
+        }
+        m = k + 1;
+    });
+    return m;
+}
+
 xe_params read_xe_signature(wavelet_run& run, int min_bits)
 {
     const wavelet_options& o = run.options;

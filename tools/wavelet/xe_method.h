@@ -65,6 +65,19 @@ std::optional<double> xe_quantize_middle(double alpha, double lo, double mid, do
 // upper point); none for a degenerate triple.
 std::optional<int> xe_detect_bit(double alpha, double lo, double mid, double hi);
 
+// The embedder's walk: triple k carries bit k mod n of bit buffer 1 (n is
+// at least 1); the coefficient that ended in the middle gets the new value,
+// a degenerate triple stays as it is. At verbosity 2 or more one line per
+// triple.
+void xe_embed_band(double_image& band, const xe_params& sig, int verbosity);
+
+// The extractor's walk: bit k of bit buffer 1 := the bit of triple k (a
+// degenerate triple reads 0) for the first 32768 triples; the rest are
+// walked and not stored. At verbosity 2 or more one line per triple, with
+// the stored bit k mod n (k itself when n is 0). Returns the number of
+// triples.
+int xe_extract_band(const double_image& band, const xe_params& sig, int verbosity);
+
 // Reads the XESG header over the run's options (each field while its option
 // left it unset; n and the seed always) and the packed bits into bit buffer
 // 1; seeds the generator with the stored seed (nothing is drawn). Refuses a
