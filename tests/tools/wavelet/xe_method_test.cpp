@@ -148,11 +148,21 @@ double_image make_band(int w, int h, const std::vector<double>& samples)
 
 TEST(for_each_xe_triple, rows_top_to_bottom_columns_below_width_minus_3)
 {
-    const double_image band = make_band(7, 2, std::vector<double>(14, 0));
-    std::vector<std::vector<int>> seen;
-    for_each_xe_triple(band, [&](int k, int r, int c, const xe_triple&) { seen.push_back({k, r, c}); });
-    const std::vector<std::vector<int>> expected = {{0, 0, 0}, {1, 0, 3}, {2, 1, 0}, {3, 1, 3}};
-    EXPECT_EQ(seen, expected);
+    using visits = std::vector<std::vector<int>>;
+    const std::pair<int, visits> cases[] = {
+        {7, {{0, 0, 0}, {1, 0, 3}, {2, 1, 0}, {3, 1, 3}}},
+        {6, {{0, 0, 0}, {1, 1, 0}}},  // columns 3 to 5 make no triple
+        {9, {{0, 0, 0}, {1, 0, 3}, {2, 1, 0}, {3, 1, 3}}},
+        {4, {{0, 0, 0}, {1, 1, 0}}},
+        {3, {}},
+    };
+    for (const auto& [width, expected] : cases) {
+        const double_image band = make_band(width, 2, std::vector<double>(2 * width, 0));
+        visits seen;
+        for_each_xe_triple(band, [&](int k, int r, int c, const xe_triple&) { seen.push_back({k, r, c}); });
+        EXPECT_EQ(seen, expected) << width;
+        EXPECT_EQ(static_cast<int>(seen.size()), xe_triple_count(width, 2)) << width;
+    }
 }
 
 // Sets bit i of bit buffer 1 to bits[i].
