@@ -318,6 +318,15 @@ TEST_F(xe_run, degenerate_triples_end_the_walk)
     extract(embed(camera, haar, defaults), haar, defaults);
 }
 
+// An alpha that is not a number passes -a, and then no triple has a
+// lattice: the image comes back unchanged and every bit reads 0.
+TEST_F(xe_run, alpha_not_a_number_marks_nothing)
+{
+    EXPECT_EQ(read_file(embed(camera, {"-a", "nan"})), read_file(camera));
+    const xewm w = parse_xewm(read_file(extract(camera, {"-a", "nan"})));
+    EXPECT_EQ(w.bytes, std::string(10, '\0'));
+}
+
 // The XE chain: 1000 seeded bits, bank 1, method 2, alpha 0.5.
 class xe_chain : public xe_run {
 protected:
