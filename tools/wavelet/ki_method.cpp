@@ -11,17 +11,6 @@ namespace {
 
 constexpr int ki_max_length = 32000;
 
-// Copies the wavelet-setting fields between the KISG record and a
-// wavelet_setting, in either direction.
-template <class From, class To>
-void copy_setting_fields(const From& from, To& to)
-{
-    to.level = from.level;
-    to.method = from.method;
-    to.filter = from.filter;
-    to.filter_file = from.filter_file;
-}
-
 }  // namespace
 
 ki_scan_range ki_band_scan(int width, int height)
@@ -125,7 +114,5 @@ ki_params read_ki_signature(wavelet_run& run, bool with_values)
 
 wavelet_setting ki_setup(const ki_params& p)
 {
-    wavelet_setting w;
-    copy_setting_fields(p, w);
-    return w;
+    return setting_of(p);
 }

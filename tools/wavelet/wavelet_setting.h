@@ -19,6 +19,28 @@ struct wavelet_setting {
     std::string filter_file;  // filter definition file (-F); empty: "filter.dat"
 };
 
+// Copies the four setting fields between a wavelet_setting and a signature
+// record that holds them under the same names (KISG, XASG, ZHSG, XESG ...),
+// in either direction: options into the record before its header is read
+// (a field is stored only while unset), the record's setting out after.
+template <class From, class To>
+void copy_setting_fields(const From& from, To& to)
+{
+    to.level = from.level;
+    to.method = from.method;
+    to.filter = from.filter;
+    to.filter_file = from.filter_file;
+}
+
+// The setting that a signature record holds.
+template <class Params>
+wavelet_setting setting_of(const Params& p)
+{
+    wavelet_setting w;
+    copy_setting_fields(p, w);
+    return w;
+}
+
 // Folder of the running executable, without a trailing '/'; empty when the
 // system does not tell.
 std::string program_folder();

@@ -1,0 +1,581 @@
+// xe_embed and xe_extract on real images: bit counts and the XEWM layout,
+// progress lines, the triples that used to stop the walk, refusals, and the
+// whole chain with xe_sig_gen, JPEG compression and xe_compare.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tool_run.h"
+
+namespace {
+
+const std::string filter_file = PGM_WATERMARK_FILTER_FILE;
+const std::string camera = data_path("images/camera.pgm");
+const std::string astronaut = data_path("images/astronaut.pgm");
+const std::string grass = data_path("images/grass.pgm");
+const std::string rocket = data_path("images/rocket.pgm");  // 640 x 427
+
+// n bytes from a fixed seed: the signature bits of the tests.
+std::string random_bytes(int n, unsigned seed = 1)
+{
+    std::mt19937 gen(seed);
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s.push_back(static_cast<char>(gen() & 0xff));
+    return s;
+}
+
+struct xesg_fields {
+    int n = 1000;
+    std::string alpha = "0.500000";
+    int method = 2;
+    int filter = 1;
+    std::string filter_name = filter_file;
+    int level = 5;
+    std::string payload = random_bytes(125);  // ceil(n/8) bytes, or fewer for a short file
+};
+
+std::string xesg(const xesg_fields& f)
+{
+    std::ostringstream s;
+    s << "XESG\n" << f.n << "\n" << f.alpha << "\n" << f.method << "\n" << f.filter << "\n"
+      << f.filter_name << "\n" << f.level << "\n" << 269167349 << "\n" << f.payload << "\n";
+    return s.str();
+}
+
+xesg_fields with_level(int level)
+{
+    xesg_fields f;
+    f.level = level;
+    return f;
+}
+
+int run_shell(const std::string& cmd) { return std::system(cmd.c_str()); }
+
+// An XEWM file: the count line and the packed bytes.
+struct xewm {
+    int m = -1;
+    std::string bytes;
+    int bit(int k) const { return (static_cast<unsigned char>(bytes[k / 8]) >> (k % 8)) & 1; }
+};
+
+xewm parse_xewm(const std::string& text)
+{
+    xewm w;
+    EXPECT_EQ(text.substr(0, 5), "XEWM\n");
+    const auto eol = text.find('\n', 5);
+    if (eol == std::string::npos)
+        return w;
+    w.m = std::atoi(text.substr(5, eol - 5).c_str());
+    const std::size_t bytes = static_cast<std::size_t>((w.m + 7) / 8);
+    EXPECT_EQ(text.size(), eol + 1 + bytes + 1) << "count " << w.m;
+    EXPECT_EQ(text.back(), '\n');
+    w.bytes = text.substr(eol + 1, bytes);
+    return w;
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        out.push_back(line);
+    return out;
+}
+
+class xe_run : public ::testing::Test {
+protected:
+    scratch_dir dir;
+    std::string sig = dir.file("s.xesg");
+    int files = 0;
+
+    void SetUp() override { write_file(sig, xesg({})); }
+
+    std::string next(const std::string& ext) { return dir.file("f" + std::to_string(++files) + ext); }
+
+    // Marks the image; returns the marked file.
+    std::string embed(const std::string& image, const std::vector<std::string>& extra = {},
+                      const std::string& signature = "")
+    {
+        const std::string out = next(".pgm");
+        std::vector<std::string> args = {"-s", signature.empty() ? sig : signature, "-o", out};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(image);
+        const tool_result r = run_tool("xe_embed", args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        return out;
+    }
+    // Extracts from the image; returns the XEWM file.
+    std::string extract(const std::string& image, const std::vector<std::string>& extra = {},
+                        const std::string& signature = "")
+    {
+        const std::string out = next(".xewm");
+        std::vector<std::string> args = {"-s", signature.empty() ? sig : signature, "-o", out};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(image);
+        const tool_result r = run_tool("xe_extract", args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        return out;
+    }
+    std::string jpeg(const std::string& in, int quality)
+    {
+        const std::string out = next(".pgm");
+        EXPECT_EQ(run_shell("pnmtojpeg -quality=" + std::to_string(quality) + " " + in +
+                            " 2>/dev/null | jpegtopnm > " + out + " 2>/dev/null"),
+                  0);
+        return out;
+    }
+    std::string crop(const std::string& image, int w, int h)
+    {
+        const std::string out = next(".pgm");
+        EXPECT_EQ(run_shell("pamcut -left 0 -top 0 -width " + std::to_string(w) + " -height " +
+                            std::to_string(h) + " " + image + " > " + out),
+                  0);
+        return out;
+    }
+    double correlation(const std::string& signature, const std::string& wm)
+    {
+        const tool_result r = run_tool("xe_compare", {"-C", "-s", signature, wm});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return std::strtod(r.out.c_str(), nullptr);
+    }
+};
+
+// m = H x ceil((W - 3)/3) bits of the level-L band of a 512 x 512 image
+// (W = H = 512 / 2^L), and ceil(m/8) payload bytes.
+TEST_F(xe_run, one_bit_per_triple_of_the_level_band)
+{
+    const int cases[][2] = {{1, 21760}, {3, 1344}, {5, 80}};
+    for (const auto& [level, m] : cases) {
+        const xewm w = parse_xewm(read_file(extract(camera, {"-l", std::to_string(level)})));
+        EXPECT_EQ(w.m, m) << level;
+        EXPECT_EQ(w.bytes.size(), static_cast<std::size_t>(m / 8)) << level;
+    }
+}
+
+// A band of width 3 has no triple (a signature level 0 on a 3 x 8 image);
+// the embedder then gives the image back unchanged.
+TEST_F(xe_run, a_band_of_width_3_has_no_triple)
+{
+    write_file(sig, xesg(with_level(0)));
+    const std::string narrow = crop(camera, 3, 8);
+    EXPECT_EQ(read_file(extract(narrow)), "XEWM\n0\n\n");
+    EXPECT_EQ(read_file(embed(narrow)), read_file(narrow));
+}
+
+// 12 triples (13 x 3 samples, level 0) fill one byte and a half: the four
+// unused bits of the second byte keep the signature's payload bits, or 0
+// where the payload did not reach.
+TEST_F(xe_run, unused_bits_of_the_last_byte_keep_the_signatures)
+{
+    const std::string small = crop(camera, 13, 3);
+    const std::pair<int, int> cases[] = {{16, 0xf}, {8, 0}};
+    for (auto [n, padding] : cases) {
+        xesg_fields f = with_level(0);
+        f.n = n;
+        f.payload = std::string(static_cast<std::size_t>(n / 8), '\xff');
+        write_file(sig, xesg(f));
+        const xewm w = parse_xewm(read_file(extract(small)));
+        ASSERT_EQ(w.m, 12);
+        EXPECT_EQ(static_cast<unsigned char>(w.bytes[1]) >> 4, padding) << n;
+    }
+}
+
+struct embed_line {
+    int k, b, c, r;
+    double lo, old_mid, new_mid, hi;
+};
+
+std::vector<embed_line> embed_lines(const std::string& err)
+{
+    std::vector<embed_line> out;
+    for (const std::string& line : lines_of(err)) {
+        embed_line e;
+        if (std::sscanf(line.c_str(), "xe_embed: embedding #%d (= %d) at (%d/%d); %lf < %lf -> %lf < %lf",
+                        &e.k, &e.b, &e.c, &e.r, &e.lo, &e.old_mid, &e.new_mid, &e.hi) == 8)
+            out.push_back(e);
+    }
+    return out;
+}
+
+// Bit shown by each "extracting #k (= b)" line, in order.
+std::vector<std::pair<int, int>> extract_lines(const std::string& err)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const std::string& line : lines_of(err)) {
+        int k, b;
+        if (std::sscanf(line.c_str(), "xe_extract: extracting #%d (= %d)", &k, &b) == 2)
+            out.emplace_back(k, b);
+    }
+    return out;
+}
+
+// One line per triple; each embedder line puts the new value on a lattice
+// point whose index counted from lo has the bit's parity.
+TEST_F(xe_run, embedder_progress_lines)
+{
+    xesg_fields f = with_level(3);
+    f.n = 4;
+    f.payload = "\x06";  // bits 0 1 1 0
+    write_file(sig, xesg(f));
+    const std::string out = dir.file("m.pgm");
+    const tool_result r = run_tool("xe_embed", {"-v", "2", "-s", sig, "-o", out, grass});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.substr(0, r.err.find("xe_embed: embedding #")),
+              "xe_embed: embedding 4 bits with strength 0.500000 in\n"
+              "  512 x 512 host image, decomposition level 3\n");
+    const std::vector<embed_line> lines = embed_lines(r.err);
+    ASSERT_EQ(lines.size(), 1344u);
+    EXPECT_EQ(lines_of(r.err).size(), 1344u + 2);
+    int checked = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const embed_line& e = lines[i];
+        ASSERT_EQ(e.k, static_cast<int>(i));
+        EXPECT_EQ(e.b, "0110"[i % 4] - '0');
+        EXPECT_EQ(e.c, static_cast<int>(i % 21) * 3);
+        EXPECT_EQ(e.r, static_cast<int>(i / 21));
+        const double d = 0.5 * (std::fabs(e.hi) - std::fabs(e.lo)) * 0.5;
+        if (d <= 0.01 || e.old_mid - e.lo > 65536 * d)
+            continue;
+        const double index = (e.new_mid - e.lo) / d;
+        EXPECT_NEAR(index, std::round(index), 1e-3) << e.k;
+        EXPECT_EQ(static_cast<long>(std::round(index)) % 2, e.b) << e.k;
+        EXPECT_LT(std::fabs(e.new_mid - e.old_mid), d + 1e-5) << e.k;  // the nearest point
+        ++checked;
+    }
+    EXPECT_GT(checked, 1300);
+}
+
+// The extractor's line for triple k shows the bit stored for triple k mod n
+// (triple 5 shows triple 1's with n = 4); with n = 0 its own.
+TEST_F(xe_run, extractor_progress_lines_show_bit_k_mod_n)
+{
+    for (int n : {4, 0}) {
+        xesg_fields f;
+        f.n = n;
+        f.payload = n ? "\x06" : "";
+        write_file(sig, xesg(f));
+        const std::string out = dir.file("w.xewm");
+        const tool_result r =
+            run_tool("xe_extract", {"-v", "2", "-a", "0.25", "-s", sig, "-o", out, camera});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.substr(0, r.err.find("xe_extract: extracting #")),
+                  "xe_extract: embedding " + std::to_string(n) +
+                      " bits with strength 0.250000 in\n  512 x 512 host image, decomposition level 5\n");
+        const xewm w = parse_xewm(read_file(out));
+        const auto lines = extract_lines(r.err);
+        ASSERT_EQ(lines.size(), 80u);
+        ASSERT_EQ(w.m, 80);
+        for (int k = 0; k < 80; ++k) {
+            EXPECT_EQ(lines[k].first, k);
+            EXPECT_EQ(lines[k].second, w.bit(n ? k % n : k)) << n << " " << k;
+        }
+    }
+}
+
+// Triples whose lattice cannot be walked (D below 0 beside dark areas, D
+// lost in rounding, millions of steps) are left as they are and read 0: both
+// programs end. astronaut.pgm with the generator's defaults has two at
+// triples 49 and 78.
+TEST_F(xe_run, degenerate_triples_end_the_walk)
+{
+    const std::string bits = dir.file("bits");
+    write_file(bits, random_bytes(125));
+    const std::string defaults = dir.file("defaults.xesg");
+    const tool_result g = run_tool("xe_sig_gen", {"-S", "1", "-n", "1000", "-F", filter_file, "-o", defaults, bits});
+    ASSERT_EQ(g.status, 0) << g.err;
+    const tool_result r =
+        run_tool("xe_embed", {"-v", "2", "-s", defaults, "-o", dir.file("m.pgm"), astronaut});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<embed_line> lines = embed_lines(r.err);
+    ASSERT_EQ(lines.size(), 80u);
+    for (int k : {49, 78}) {
+        EXPECT_LT(std::fabs(lines[k].hi), std::fabs(lines[k].lo)) << k;
+        EXPECT_GT(lines[k].old_mid, lines[k].lo) << k;
+        EXPECT_EQ(lines[k].new_mid, lines[k].old_mid) << k;
+    }
+    extract(dir.file("m.pgm"), {}, defaults);
+
+    // other banks and levels with such triples; Haar at level 1 on camera.pgm
+    // has one whose D = 1.4e-14 is lost beside 269.5
+    const std::vector<std::vector<std::string>> settings = {
+        {"-l", "1"}, {"-l", "3"}, {"-f", "2"}, {"-f", "4"},
+        {"-f", "2", "-l", "1"}, {"-f", "3", "-l", "1"}, {"-f", "4", "-l", "1"},
+    };
+    for (const auto& s : settings)
+        extract(embed(astronaut, s, defaults), s, defaults);
+    const std::vector<std::string> haar = {"-f", "5", "-l", "1"};
+    extract(camera, haar, defaults);
+    extract(embed(camera, haar, defaults), haar, defaults);
+}
+
+// An alpha that is not a number passes -a, and then no triple has a
+// lattice: the image comes back unchanged and every bit reads 0.
+TEST_F(xe_run, alpha_not_a_number_marks_nothing)
+{
+    EXPECT_EQ(read_file(embed(camera, {"-a", "nan"})), read_file(camera));
+    const xewm w = parse_xewm(read_file(extract(camera, {"-a", "nan"})));
+    EXPECT_EQ(w.bytes, std::string(10, '\0'));
+}
+
+// The XE chain: 1000 seeded bits, bank 1, method 2, alpha 0.5.
+class xe_chain : public xe_run {
+protected:
+    std::string signature(int level)
+    {
+        const std::string bits = dir.file("bits");
+        write_file(bits, random_bytes(125, 7));
+        const std::string out = dir.file("chain" + std::to_string(level) + ".xesg");
+        const tool_result g = run_tool("xe_sig_gen", {"-S", "1", "-n", "1000", "-l", std::to_string(level),
+                                                      "-F", filter_file, "-o", out, bits});
+        EXPECT_EQ(g.status, 0) << g.err;
+        return out;
+    }
+};
+
+TEST_F(xe_chain, level_3_survives_jpeg)
+{
+    const std::string s = signature(3);
+    const std::string marked = embed(grass, {}, s);
+    EXPECT_EQ(parse_xewm(read_file(extract(marked, {}, s))).m, 1344);
+    EXPECT_GE(correlation(s, extract(marked, {}, s)), 0.98);
+    EXPECT_GE(correlation(s, extract(jpeg(marked, 90), {}, s)), 0.98);
+    EXPECT_GE(correlation(s, extract(jpeg(marked, 75), {}, s)), 0.95);
+    for (const std::string& host : {camera, astronaut, grass})
+        EXPECT_LE(std::fabs(correlation(s, extract(host, {}, s))), 0.15) << host;
+}
+
+TEST_F(xe_chain, level_5_on_every_square_image)
+{
+    const std::string s = signature(5);
+    for (const std::string& host : {camera, astronaut, grass}) {
+        const std::string marked = embed(host, {}, s);
+        EXPECT_GE(correlation(s, extract(marked, {}, s)), 0.85) << host;
+        EXPECT_GE(correlation(s, extract(jpeg(marked, 90), {}, s)), 0.85) << host;
+        EXPECT_LE(std::fabs(correlation(s, extract(host, {}, s))), 0.4) << host;
+    }
+}
+
+// More triples than bit buffer 1 holds (a signature level 0 on 512 x 512):
+// the first 32768 bits are written, with one warning, and every signature
+// bit is still compared.
+TEST_F(xe_run, more_than_32768_triples)
+{
+    write_file(sig, xesg(with_level(0)));
+    const std::string marked = embed(camera);
+    const std::string out = dir.file("w.xewm");
+    const tool_result r = run_tool("xe_extract", {"-s", sig, "-o", out, marked});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "xe_extract: 87040 triples, only the first 32768 bits written\n");
+    const xewm w = parse_xewm(read_file(out));
+    EXPECT_EQ(w.m, 32768);
+    const tool_result c = run_tool("xe_compare", {"-s", sig, out});
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(c.out.rfind("bit matches: ", 0), 0u) << c.out;
+    EXPECT_NE(c.out.find("/32768\n"), std::string::npos) << c.out;
+    // marks on the samples themselves are mostly rounded away, not all
+    EXPECT_GT(correlation(sig, out), 0.1);
+}
+
+// The extractor measures any size; the embedder needs sides that halve
+// exactly at every level.
+TEST_F(xe_run, odd_sizes)
+{
+    write_file(sig, xesg(with_level(1)));
+    EXPECT_EQ(read_file(extract(rocket)).substr(0, 5), "XEWM\n");
+    const tool_result r = run_tool("xe_embed", {"-s", sig, rocket});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "xe_embed: image size 640 x 427 is not a multiple of 2, needed for 1 levels\n");
+    EXPECT_EQ(r.out, "");
+}
+
+// Standard streams: the same marked image and watermark as with files.
+TEST_F(xe_run, standard_streams)
+{
+    const std::string marked = embed(camera);
+    const tool_result e = run_tool("xe_embed", {"-s", sig, "-"}, read_file(camera));
+    ASSERT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(e.out, read_file(marked));
+    const tool_result x = run_tool("xe_extract", {"-s", sig}, e.out);
+    ASSERT_EQ(x.status, 0) << x.err;
+    EXPECT_EQ(x.out, read_file(extract(marked)));
+}
+
+const char* const embed_usage =
+    "usage: xe_embed [-a n] [-e n] [-f n] [-F n] [-h] [-l n] [-o file] [-v n] -s file file\n\n"
+    "\t-a n\t\tembedding strength (default 0.05)\n"
+    "\t-e n\t\twavelet filtering method\n"
+    "\t-f n\t\tfilter number\n"
+    "\t-F file\t\tfilter definition file\n"
+    "\t-l n\t\tembedding level\n"
+    "\t-h\t\tprint usage\n"
+    "\t-o file\t\toutput (watermarked) file\n"
+    "\t-s file\t\tsignature to embed in input image\n"
+    "\t-v n\t\tverbosity level\n";
+
+const char* const extract_usage =
+    "usage: xe_extract [-a n] [-e n] [-f n] [-F n] [-h] [-l n] [-o file] [-v n] -s file file\n\n"
+    "\t-a n\t\tembedding strength (default 0.05)\n"
+    "\t-e n\t\twavelet filtering method\n"
+    "\t-f n\t\tfilter number\n"
+    "\t-F file\t\tfilter definition file\n"
+    "\t-l n\t\tembedding level\n"
+    "\t-h\t\tprint usage\n"
+    "\t-o file\t\textracted signature file\n"
+    "\t-s file\t\tsignature to embed in input image\n"
+    "\t-v n\t\tverbosity level\n";
+
+TEST(xe_tools, usage_texts)
+{
+    for (const auto& [prog, usage] : {std::pair{"xe_embed", embed_usage}, std::pair{"xe_extract", extract_usage}}) {
+        for (const auto& args : std::vector<std::vector<std::string>>{{"-h"}, {"-?"}, {"a", "b"}}) {
+            const tool_result r = run_tool(prog, args);
+            EXPECT_EQ(r.status, 0) << prog;
+            EXPECT_EQ(r.err, usage) << prog;
+            EXPECT_EQ(r.out, "");
+        }
+        const tool_result r = run_tool(prog, {"-q"});  // getopt's line, then the usage
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.err.find(usage), std::string::npos);
+    }
+}
+
+struct refusal {
+    const char* what;
+    const char* prog;
+    std::vector<std::string> args;  // @S signature, @D scratch folder, @C camera, @R rocket
+    std::string err;                // after "<prog>: "
+    xesg_fields sig{};
+    std::string first_line = "XESG";
+};
+
+void PrintTo(const refusal& c, std::ostream* os) { *os << c.what; }
+
+class xe_refusals : public ::testing::TestWithParam<refusal> {};
+
+std::string expand(std::string s, const scratch_dir& dir)
+{
+    for (auto [key, value] : {std::pair{"@S", dir.file("s.xesg")}, std::pair{"@D", dir.path()},
+                              std::pair{"@C", camera}, std::pair{"@R", rocket}})
+        for (auto p = s.find(key); p != std::string::npos; p = s.find(key))
+            s.replace(p, 2, value);
+    return s;
+}
+
+TEST_P(xe_refusals, one_message_status_1_and_an_empty_output_file)
+{
+    const refusal& c = GetParam();
+    scratch_dir dir;
+    std::string text = xesg(c.sig);
+    text.replace(0, 4, c.first_line);
+    write_file(dir.file("s.xesg"), text);
+    ASSERT_EQ(run_shell("pamcut -left 0 -top 0 -width 64 -height 64 " + camera + " > " +
+                        dir.file("small.pgm")),
+              0);
+    std::vector<std::string> args = {"-o", dir.file("out")};
+    for (const std::string& a : c.args)
+        args.push_back(expand(a, dir));
+    const tool_result r = run_tool(c.prog, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    // the library may print its own line first; the program's line ends the output
+    const std::string want = std::string(c.prog) + ": " + expand(c.err, dir);
+    ASSERT_GE(r.err.size(), want.size()) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - want.size()), want);
+    EXPECT_EQ(read_file(dir.file("out")), "");
+}
+
+xesg_fields with(void (*edit)(xesg_fields&))
+{
+    xesg_fields f;
+    edit(f);
+    return f;
+}
+
+refusal method_case(const char* what, const char* prog, int method)
+{
+    xesg_fields f;
+    f.method = method;
+    return {what, prog, {"-s", "@S", "@C"},
+            "wavelet filtering method " + std::to_string(method) + " out of range\n", f};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, xe_refusals,
+    ::testing::Values(
+        refusal{"missing_s", "xe_embed", {"@C"}, "signature file not specified, use -s file option\n"},
+        refusal{"input_missing", "xe_extract", {"-s", "@S", "@D/none.pgm"},
+                "unable to open input file @D/none.pgm\n"},
+        refusal{"signature_missing", "xe_embed", {"-s", "@D/none", "@C"},
+                "unable to open signature file @D/none\n"},
+        refusal{"magic_three_letters", "xe_extract", {"-s", "@S", "@C"}, "invalid signature file @S\n",
+                {}, "XES:"},
+        refusal{"alpha_option", "xe_embed", {"-a", "0", "-s", "@S", "@C"},
+                "embedding strength factor 0.000000 out of range\n"},
+        refusal{"level_option", "xe_extract", {"-l", "0", "-s", "@S", "@C"}, "embedding level out of range\n"},
+        refusal{"method_option", "xe_embed", {"-e", "-1", "-s", "@S", "@C"},
+                "wavelet filtering method -1 out of range\n"},
+        refusal{"filter_option", "xe_extract", {"-f", "0", "-s", "@S", "@C"}, "filter number 0 out of range\n"},
+        refusal{"verbosity_option", "xe_embed", {"-v", "-1", "-s", "@S", "@C"},
+                "verbosity level -1 out of range\n"},
+        // header values the programs cannot use
+        refusal{"length_0_embed", "xe_embed", {"-s", "@S", "@C"}, "watermark length 0 out of range\n",
+                with([](xesg_fields& f) { f.n = 0; f.payload = ""; })},
+        refusal{"length_negative_embed", "xe_embed", {"-s", "@S", "@C"}, "watermark length -8 out of range\n",
+                with([](xesg_fields& f) { f.n = -8; })},
+        refusal{"count_above_32768", "xe_extract", {"-s", "@S", "@C"}, "invalid signature file @S\n",
+                with([](xesg_fields& f) { f.n = 32769; f.payload = std::string(4097, 'x'); })},
+        refusal{"count_above_32768_embed", "xe_embed", {"-s", "@S", "@C"}, "invalid signature file @S\n",
+                with([](xesg_fields& f) { f.n = 40000; })},
+        refusal{"short_payload", "xe_embed", {"-s", "@S", "@C"}, "invalid signature file @S\n",
+                with([](xesg_fields& f) { f.payload.resize(100); })},
+        refusal{"short_payload_extract", "xe_extract", {"-s", "@S", "@C"}, "invalid signature file @S\n",
+                with([](xesg_fields& f) { f.n = 2000; })},
+        refusal{"alpha_0_in_file", "xe_extract", {"-s", "@S", "@C"},
+                "embedding strength factor 0.000000 out of range\n",
+                with([](xesg_fields& f) { f.alpha = "0.000000"; })},
+        refusal{"alpha_negative_in_file", "xe_embed", {"-s", "@S", "@C"},
+                "embedding strength factor -0.500000 out of range\n",
+                with([](xesg_fields& f) { f.alpha = "-0.500000"; })},
+        refusal{"level_negative_in_file", "xe_embed", {"-s", "@S", "@C"}, "embedding level out of range\n",
+                with([](xesg_fields& f) { f.level = -1; })},
+        method_case("method_minus_1", "xe_embed", -1), method_case("method_1", "xe_extract", 1),
+        method_case("method_3", "xe_embed", 3), method_case("method_5", "xe_extract", 5),
+        method_case("method_6", "xe_embed", 6),
+        // sizes
+        refusal{"levels_beyond_the_tree", "xe_extract", {"-s", "@S", "@D/small.pgm"},
+                "decomposition level 5 not possible (max. 4), image size is 64 x 64\n"},
+        refusal{"levels_beyond_the_tree_embed", "xe_embed", {"-s", "@S", "@D/small.pgm"},
+                "decomposition level 5 not possible (max. 4), image size is 64 x 64\n"},
+        refusal{"odd_size_embed", "xe_embed", {"-l", "1", "-s", "@S", "@R"},
+                "image size 640 x 427 is not a multiple of 2, needed for 1 levels\n"},
+        refusal{"filter_file_missing", "xe_extract", {"-F", "@D/none.dat", "-s", "@S", "@C"},
+                "wavelet transform not set up (filter definition file @D/none.dat, filter number 1)\n"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The magic test takes the letters of "XESG" in any order; -a given on the
+// command line wins over the file's alpha.
+TEST_F(xe_run, magic_letters_and_option_precedence)
+{
+    std::string text = xesg({});
+    text.replace(0, 4, "SEXG");
+    write_file(sig, text);
+    const std::string marked = embed(camera, {"-a", "0.3"});
+    write_file(sig, xesg({}));
+    EXPECT_NE(read_file(marked), read_file(embed(camera)));
+    xesg_fields f;
+    f.alpha = "0.300000";
+    write_file(sig, xesg(f));
+    EXPECT_EQ(read_file(marked), read_file(embed(camera)));
+}
+
+}  // namespace
