@@ -30,8 +30,8 @@ const comparator dg_comparator = {
 };
 
 struct dg_band {
-    int count;     // M: coefficients above the detection threshold
-    double corr;   // z
+    int count;         // M: coefficients above the detection threshold
+    double corr;       // z
     double magnitude;  // S
 };
 

@@ -40,8 +40,8 @@ void dg_cast_subband(double_image& band, std::span<const double> w, double alpha
 
 // Statistics of one band over the coefficients with c > t (strict, signed).
 struct dg_band_stats {
-    int count = 0;       // M
-    double corr = 0.0;   // z: sum of c * w[i mod n]
+    int count = 0;           // M
+    double corr = 0.0;       // z: sum of c * w[i mod n]
     double magnitude = 0.0;  // S: sum of |c|
 };
 
