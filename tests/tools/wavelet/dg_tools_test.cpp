@@ -327,15 +327,16 @@ TEST_P(dg_chain, marked_attacked_and_unmarked_ratios)
     write_file(sig, generated_signature(1));
     const std::string marked = dir.file("marked.pgm");
     ASSERT_EQ(run_tool("dg_embed", {"-s", sig, "-o", marked, host}).status, 0);
+    int files = 0;  // every file the chain writes goes to the scratch folder
     const auto jpeg75 = [&](const std::string& in) {
-        const std::string out = in + ".q75.pgm";
+        const std::string out = dir.file("q75_" + std::to_string(++files) + ".pgm");
         EXPECT_EQ(run_shell("pnmtojpeg -quality=75 " + in + " 2>/dev/null | jpegtopnm > " + out +
                             " 2>/dev/null"),
                   0);
         return out;
     };
     const auto detected = [&](const std::string& image) {
-        const std::string wm = image + ".dgwm";
+        const std::string wm = dir.file("w" + std::to_string(++files) + ".dgwm");
         EXPECT_EQ(run_tool("dg_extract", {"-s", sig, "-o", wm, image}).status, 0);
         const tool_result r = run_tool("dg_compare", {"-C", wm});
         EXPECT_EQ(r.status, 0) << r.err;
