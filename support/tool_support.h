@@ -9,3 +9,4 @@
 #include "rng.h"
 #include "sort.h"
 #include "startup.h"
+#include "statistic.h"

@@ -1,8 +1,6 @@
 // The shared run of the comparators (see compare_frame.h).
 #include "compare_frame.h"
 
-#include <cmath>
-#include <limits>
 #include <unistd.h>
 
 #include "binary_stdio.h"
@@ -97,20 +95,4 @@ int finish_comparator(compare_run& run)
     run.signature.close();
     run.watermark.close();
     return 0;
-}
-
-double quotient(double num, double den)
-{
-    if (den == 0 || std::isnan(den) || std::isnan(num))
-        return std::numeric_limits<double>::quiet_NaN();
-    return num / den;
-}
-
-std::string statistic_text(double v, const char* fmt)
-{
-    if (std::isnan(v))
-        return "nan";
-    char buf[512];  // "%f" of the largest double has 316 characters
-    std::snprintf(buf, sizeof buf, fmt, v);
-    return buf;
 }

@@ -31,6 +31,7 @@
 
 #include "diag.h"
 #include "sigfile.h"
+#include "statistic.h"  // quotient, statistic_text
 
 // What distinguishes one comparator's frame from another's.
 struct comparator {
@@ -76,10 +77,3 @@ int finish_comparator(compare_run& run);
 
 // Prints the usage text of c on standard error and exits 0.
 [[noreturn]] void comparator_usage(const comparator& c);
-
-// num / den, or NaN when den is 0 (0/0 and x/0 are undefined statistics).
-double quotient(double num, double den);
-
-// The statistic formatted with fmt ("%f" by default; "%lf" prints the same),
-// or "nan" when it is NaN, the same text in every comparator.
-std::string statistic_text(double v, const char* fmt = "%f");
