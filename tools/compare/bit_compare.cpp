@@ -7,14 +7,6 @@
 
 namespace {
 
-const comparator bit_comparator = {
-    .optstring = "h?Co:s:v:",
-    .usage = bit_comparator_usage,
-    .mode = sig_mode::binary,
-    .uses_signature = true,
-    .signature_invalid = "invalid signature file %s\n",
-    .watermark_invalid = "invalid watermark file %s\n",
-};
 
 struct bit_agreement {
     int matches = 0;
@@ -39,7 +31,7 @@ bit_agreement compare_bits(int n, int m)
 
 int run_bit_comparator(int argc, char** argv, const bit_method& method)
 {
-    compare_run run = start_comparator(argc, argv, bit_comparator);
+    compare_run run = start_comparator(argc, argv, packed_bit_comparator);
 
     expect_magic(run.signature, method.signature_magic);
     const int n = read_count(run.signature);

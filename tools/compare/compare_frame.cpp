@@ -52,6 +52,15 @@ void open_watermark(compare_run& run, const comparator& c, const char* name)
 constinit const usage_text value_comparator_usage = value_comparator_lines;
 constinit const usage_text bit_comparator_usage = bit_comparator_lines;
 
+constinit const comparator packed_bit_comparator = {
+    .optstring = "h?Co:s:v:",
+    .usage = bit_comparator_usage,
+    .mode = sig_mode::binary,
+    .uses_signature = true,
+    .signature_invalid = "invalid signature file %s\n",
+    .watermark_invalid = "invalid watermark file %s\n",
+};
+
 void comparator_usage(const comparator& c) { usage_exit(c.usage); }
 
 compare_run start_comparator(int argc, char** argv, const comparator& c)

@@ -56,6 +56,11 @@ extern const usage_text value_comparator_usage;
 // Usage lines of kc_compare, br_compare and xe_compare (-s before -v).
 extern const usage_text bit_comparator_usage;
 
+// The record of the comparators of packed-bit files (kc, br, xe, fr2):
+// binary files, bit_comparator_usage, "invalid signature file %s" and
+// "invalid watermark file %s".
+extern const comparator packed_bit_comparator;
+
 // The files and settings of one comparator run.
 struct compare_run {
     sig_source signature;        // the -s file; closed (empty) when unused

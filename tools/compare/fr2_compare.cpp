@@ -15,14 +15,6 @@
 
 namespace {
 
-const comparator fr2_comparator = {
-    .optstring = "h?Co:s:v:",
-    .usage = bit_comparator_usage,
-    .mode = sig_mode::binary,
-    .uses_signature = true,
-    .signature_invalid = "invalid signature file %s\n",
-    .watermark_invalid = "invalid watermark file %s\n",
-};
 
 struct set_agreement {
     int matches = 0;
@@ -43,7 +35,7 @@ void compare_bit(set_agreement& a, int signature_bit, int watermark_bit)
 
 int main(int argc, char** argv)
 {
-    compare_run run = start_comparator(argc, argv, fr2_comparator);
+    compare_run run = start_comparator(argc, argv, packed_bit_comparator);
 
     expect_magic(run.signature, "FR2SG");
     const int n = read_count(run.signature);
