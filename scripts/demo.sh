@@ -1,34 +1,60 @@
 #!/usr/bin/env bash
-# The KI chain on a bundled photograph: generate a signature, embed it, attack
-# the marked image with JPEG compression at quality 75, extract and compare.
+# Every marking method's whole chain on a bundled photograph: generate a
+# signature, embed it, attack the marked image with JPEG compression at
+# quality 75, extract (or detect) and compare; an unmarked copy after the
+# same compression shows what chance gives.
 #   scripts/demo.sh [build-dir]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 pgm_watermark_setup
 build=${1:-$PGM_WATERMARK_ROOT/build}
 pgm_watermark_build "$build"
+build=$(cd "$build" && pwd)
 bin=$build/bin
-image=$PGM_WATERMARK_ROOT/data/images/camera.pgm
+images=$PGM_WATERMARK_ROOT/data/images
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 jpeg75() { pnmtojpeg -quality=75 "$1" 2>/dev/null | jpegtopnm 2>/dev/null > "$2"; }
+# 1000 signature bits for the bit methods, the same on every run: the last
+# 125 bytes of a photograph.
+tail -c 125 "$images/astronaut.pgm" > bits
 
-"$bin/ki_sig_gen" -S 1 -n 1000 -l 4 -F "$bin/filter.dat" -o camera.kisg
-"$bin/ki_embed" -s camera.kisg -o marked.pgm "$image"
-jpeg75 marked.pgm attacked.pgm
-jpeg75 "$image" unmarked.pgm
-for received in marked attacked unmarked; do
-    "$bin/ki_extract" -s camera.kisg -i "$image" -o "$received.kiwm" "$received.pgm"
-done
+# chain METHOD IMAGE "GENERATOR ARGS" "EXTRACTOR ARGS" "COMPARATOR ARGS" HEADLINE
+#   the extractor args get the received image appended; the comparator's
+#   "-C" headline is printed for the marked, attacked and unmarked copies
+chain() {
+    local m=$1 image=$images/$2 gen=$3 ext=$4 cmp=$5 what=$6 r
+    local lower
+    lower=$(echo "$m" | tr 'A-Z' 'a-z')
+    # shellcheck disable=SC2086
+    "$bin/${lower}_sig_gen" -S 1 $gen -o "$lower.sig"
+    "$bin/${lower}_embed" -s "$lower.sig" -o "$lower.marked.pgm" "$image" 2>/dev/null
+    jpeg75 "$lower.marked.pgm" "$lower.attacked.pgm"
+    jpeg75 "$image" "$lower.unmarked.pgm"
+    local psnr
+    psnr=$("$bin/pixel_diff" -C -i "$image" "$lower.marked.pgm")
+    local values=()
+    for r in marked attacked unmarked; do
+        # shellcheck disable=SC2086
+        "$bin/${lower}_extract" -s "$lower.sig" $ext -o "$lower.$r.wm" "$lower.$r.pgm" 2>/dev/null
+        # shellcheck disable=SC2086
+        values+=("$("$bin/${lower}_compare" -C $cmp "$lower.$r.wm")")
+    done
+    printf '  %-4s %-14s %8.2f dB   %9.3f %9.3f %9.3f   %s\n' "$m" "$2" "$psnr" \
+        "${values[@]}" "$what"
+}
 
-psnr=$("$bin/pixel_diff" -C -i "$image" marked.pgm)
-corr() { "$bin/ki_compare" -C -s camera.kisg "$1.kiwm"; }
-
-echo "KI chain on camera.pgm (512 x 512): 1000 values, 4 levels, alpha 0.1 / 0.02"
-printf '  PSNR of the marked image            %8.2f dB\n' "$psnr"
-printf '  correlation, marked                 %8.3f\n' "$(corr marked)"
-printf '  correlation, marked + JPEG q75      %8.3f\n' "$(corr attacked)"
-printf '  correlation, unmarked + JPEG q75    %8.3f\n' "$(corr unmarked)"
+echo "Each method on a bundled image: PSNR of the marked image, then the comparator's"
+echo "headline for the marked image, the marked image after JPEG q75, and an unmarked"
+echo "image after JPEG q75"
+echo
+printf '  %-4s %-14s %11s   %9s %9s %9s   %s\n' method image PSNR marked "+ JPEG" unmarked headline
+chain KI camera.pgm "-n 1000 -l 4" "-i $images/camera.pgm" "-s ki.sig" "correlation"
+chain XE grass.pgm "-n 1000 -a 0.5 -l 3 bits" "" "-s xe.sig" "bit correlation"
+chain DG camera.pgm "-n 1000" "" "" "share of bands detected"
+chain KC grass.pgm "-n 1000 bits" "" "-s kc.sig" "bit correlation"
+chain BR astronaut.pgm "-n 1000 -k bits" "" "-s br.sig" "bit correlation"
+chain FR2 grass.pgm "bits" "" "-s fr2.sig" "total bit correlation (low and medium)"
