@@ -88,6 +88,29 @@ void check_watermark_length(int n, int max_length);
 // is refused with the -a message.
 void check_header_alpha(const wavelet_run& run, double alpha);
 
+// The wavelet-setting fields (level, method, filter, filter_file) that every
+// signature record of these methods carries: preset_setting starts a record
+// from the options before its header is read over it; setting_of gives the
+// setting the header then asks for.
+template <class P>
+void preset_setting(P& p, const wavelet_setting& s)
+{
+    p.level = s.level;
+    p.method = s.method;
+    p.filter = s.filter;
+    p.filter_file = s.filter_file;
+}
+template <class P>
+wavelet_setting setting_of(const P& p)
+{
+    wavelet_setting s;
+    s.level = p.level;
+    s.method = p.method;
+    s.filter = p.filter;
+    s.filter_file = p.filter_file;
+    return s;
+}
+
 // Reads the input image and, when the tool takes one, the original; refuses
 // images of different sizes; closes both image streams.
 void read_images(wavelet_run& run);
