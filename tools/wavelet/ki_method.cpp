@@ -11,17 +11,6 @@ namespace {
 
 constexpr int ki_max_length = 32000;
 
-// Copies the wavelet-setting fields between the KISG record and a
-// wavelet_setting, in either direction.
-template <class From, class To>
-void copy_setting_fields(const From& from, To& to)
-{
-    to.level = from.level;
-    to.method = from.method;
-    to.filter = from.filter;
-    to.filter_file = from.filter_file;
-}
-
 }  // namespace
 
 ki_scan_range ki_band_scan(int width, int height)
@@ -112,7 +101,7 @@ ki_params read_ki_signature(wavelet_run& run, bool with_values)
     ki_params p;
     p.alpha = o.alpha;
     p.alpha_approx = o.alpha_approx;
-    copy_setting_fields(o.wavelet, p);
+    preset_setting(p, o.wavelet);
     read_ki_header(run.signature, p);
     // The extractor reads no values: only the embedder needs the upper bound.
     check_watermark_length(p.n, with_values ? ki_max_length : INT_MAX);
@@ -123,9 +112,4 @@ ki_params read_ki_signature(wavelet_run& run, bool with_values)
     return p;
 }
 
-wavelet_setting ki_setup(const ki_params& p)
-{
-    wavelet_setting w;
-    copy_setting_fields(p, w);
-    return w;
-}
+wavelet_setting ki_setup(const ki_params& p) { return setting_of(p); }
