@@ -1,0 +1,46 @@
+// zh_embed: marks the largest detail coefficients of every decomposition
+// level with the real values of a ZH signature, X' = X * (1 + alpha * w),
+// starting again at w[0] on every level.
+#include "wavelet_frame.h"
+#include "zh_method.h"
+
+namespace {
+
+const char* const usage_lines[] = {
+    "usage: %s [-a n] [-e n] [-f n] [-F n] [-h] [-l n] [-o file] [-v n] -s file file\n\n",
+    "\t-a n\t\talpha factor/embedding strength\n",
+    "\t-e n\t\twavelet filtering method\n",
+    "\t-f n\t\tfilter number\n",
+    "\t-F file\t\tfilter definition file\n",
+    "\t-h\t\tprint usage\n",
+    "\t-l n\t\tdecomposition level\n",
+    "\t-o file\t\toutput (watermarked) file\n",
+    "\t-s file\t\tsignature to embed in input image\n",
+    "\t-v n\t\tverbosity level\n",
+    nullptr,
+};
+
+const wavelet_tool zh_embed_tool = {
+    .optstring = "a:e:f:F:h?o:l:s:v:",
+    .usage = usage_lines,
+    .magic = "ZHSG",
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wavelet_run run = start_wavelet_tool(argc, argv, zh_embed_tool);
+    zh_params sig = read_zh_signature(run, true);
+    read_images(run);
+    check_level(run, sig.level);
+    setup_transform(run, setting_of(sig));
+    node_ptr root = decompose(run.image, sig.level);
+    // levels 1 to L, finest first (-v is accepted and prints nothing)
+    for_each_detail_level(root.get(), [&](wavelet_node* level, int) {
+        zh_embed_level(level, sig.alpha, sig.values);
+    });
+    sig.values = {};
+    write_marked_image(run, root.get());
+    return finish_wavelet_tool(run);
+}

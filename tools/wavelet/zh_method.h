@@ -1,0 +1,75 @@
+// What the ZH embedder and extractor share: the reading of the ZHSG header,
+// the level threshold and the marking order.
+//
+// A level's three detail bands (LH, HL, HH, count coefficients each) are
+// taken interleaved in storage order: LH[0], HL[0], HH[0], LH[1], ... The
+// level threshold T is the K-th largest of these 3 x count signed values,
+// K = min(n + 1, 3 x count), so at most n of them lie strictly above it
+// (every value above the minimum when K = 3 x count). Both programs compute
+// T on the unmarked coefficients (the embedder's host, the extractor's
+// original) and walk the positions in interleaved order, stopping before a
+// position once n coefficients are taken: the coefficients strictly above T
+// are marked, X' = X * (1 + alpha * w[idx]), and extracted, (R / O - 1) /
+// alpha. Every level starts again at w[0]; the approximation band is left
+// alone.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "sigfile.h"
+#include "wavelet.h"
+#include "wavelet_frame.h"
+
+inline constexpr int zh_max_length = 32000;  // the Gaussian formats' limit
+
+// Reads the ZHSG header over the run's options (each field while its option
+// left it unset; n always) and refuses what check_header_setting refuses.
+// With values (the embedder): a length above 32000 is refused, and the n
+// values are read when n is above 0 (n <= 0 marks nothing). Without (the
+// extractor): an alpha of 0 or less is refused, since it divides by it.
+zh_params read_zh_signature(wavelet_run& run, bool with_values);
+
+// The level's detail values, interleaved; the three bands must have the
+// same size. A buffer that cannot be allocated ends the run.
+std::vector<double> zh_level_values(const wavelet_node* level);
+
+// The k-th largest of the values, 1 <= k <= size, each value counted as
+// often as it occurs: from the k-largest selection when k <= size / 2, else
+// from the values sorted (in place: the argument is consumed).
+double kth_largest(std::vector<double> values, std::size_t k);
+
+// K = min(n + 1, size): the rank of the level threshold among size values.
+std::size_t zh_rank(int n, std::size_t size);
+
+// The level threshold of a level node for n watermark values (n >= 1).
+double zh_level_threshold(const wavelet_node* level, int n);
+
+// Calls visit(band, i, idx) for each coefficient of the level above t in
+// marking order, where band is 0, 1, 2 for LH, HL, HH, i the position in the
+// band and idx the watermark index (0, 1, ...). Stops before a position once
+// n are taken, and never hands out an index of n or more. Returns the count.
+template <class Node, class Visit>
+int for_each_marked(Node* level, double t, int n, Visit&& visit)
+{
+    const double_image* bands[3] = {level->lh->band.get(), level->hl->band.get(),
+                                    level->hh->band.get()};
+    const std::size_t count = bands[0]->data.size();
+    int idx = 0;
+    for (std::size_t i = 0; i < count && idx < n; ++i)
+        for (int b = 0; b < 3; ++b)
+            if (bands[b]->data[i] > t && idx < n)  // the bound holds by the rank of t; kept explicit
+                visit(b, i, idx++);
+    return idx;
+}
+
+// Marks one level with w (n = w.size() values; nothing when empty).
+void zh_embed_level(wavelet_node* level, double alpha, const std::vector<double>& w);
+
+// Extracts one level into values (cleared first) for n watermark values:
+// (R / O - 1) / alpha at each coefficient of the original above its level
+// threshold, 0 where the original coefficient is 0 (it lies above T only
+// when T < 0, and the quotient is not finite); nothing when n <= 0. At most
+// capacity values are stored; returns the count.
+int zh_extract_level(const wavelet_node* received, const wavelet_node* original, double alpha,
+                     int n, std::vector<double>& values, std::size_t capacity);
