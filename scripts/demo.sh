@@ -53,6 +53,8 @@ echo "image after JPEG q75"
 echo
 printf '  %-4s %-14s %11s   %9s %9s %9s   %s\n' method image PSNR marked "+ JPEG" unmarked headline
 chain KI camera.pgm "-n 1000 -l 4" "-i $images/camera.pgm" "-s ki.sig" "correlation"
+chain XA camera.pgm "-n 1000" "-i $images/camera.pgm" "-s xa.sig" "max. block correlation"
+chain ZH camera.pgm "-n 1000" "-i $images/camera.pgm" "-s zh.sig" "max. level correlation"
 chain XE grass.pgm "-n 1000 -a 0.5 -l 3 bits" "" "-s xe.sig" "bit correlation"
 chain DG camera.pgm "-n 1000" "" "" "share of bands detected"
 chain KC grass.pgm "-n 1000 bits" "" "-s kc.sig" "bit correlation"
