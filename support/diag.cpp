@@ -35,25 +35,12 @@ void warn(const char* fmt, ...)
     va_end(ap);
 }
 
-usage_text null_terminated_usage(const char* const* lines)
-{
-    std::size_t count = 0;
-    while (lines && lines[count])
-        ++count;
-    return {lines, count};
-}
-
 void usage_exit(usage_text lines)
 {
-    for (const char* line : lines) {
-        if (!line)
-            break;
+    for (const char* line : lines)
         std::fprintf(stderr, line, prog);
-    }
     std::exit(0);
 }
-
-void usage_exit_list(const char* const* lines) { usage_exit(null_terminated_usage(lines)); }
 
 int verbosity_arg(const char* arg)
 {

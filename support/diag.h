@@ -20,16 +20,11 @@ const char* program_name();
 void warn(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // A usage text: its lines in order, each a format that may take the program
-// name ("usage: %s ..."). A null pointer, if any, ends the text early.
+// name ("usage: %s ...").
 using usage_text = std::span<const char* const>;
-
-// The lines of a list that ends with a null pointer, as a usage_text.
-usage_text null_terminated_usage(const char* const* lines);
 
 // Prints a usage text on standard error and ends the run with status 0.
 [[noreturn]] void usage_exit(usage_text lines);
-// The same for a list that ends with a null pointer.
-[[noreturn]] void usage_exit_list(const char* const* lines);
 
 // The "-v n" option: n as atoi converts it; below 0 ends the run with
 // "verbosity level %d out of range".

@@ -85,11 +85,3 @@ TEST_F(Startup, MoreThanOneOperandGivesTheUsageText)
     EXPECT_EXIT(operand_of({"prog", "-", "b"}, 1), ::testing::ExitedWithCode(0), "^usage: prog");
 }
 
-TEST(UsageText, NullTerminatedListsEndAtTheNull)
-{
-    const char* const list[] = {"a\n", "b\n", nullptr, "c\n"};
-    const usage_text t = null_terminated_usage(list);
-    ASSERT_EQ(t.size(), 2u);
-    EXPECT_STREQ(t[1], "b\n");
-    EXPECT_TRUE(null_terminated_usage(nullptr).empty());
-}

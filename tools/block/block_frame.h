@@ -21,13 +21,14 @@
 #include <functional>
 #include <string>
 
+#include "diag.h"
 #include "pgm_image.h"
 #include "sigfile.h"
 
 // What distinguishes one block tool's frame from another's.
 struct block_tool {
     const char* optstring = nullptr;     // getopt letters
-    const char* const* usage = nullptr;  // usage lines ("%s": program name), null-terminated
+    usage_text usage;  // usage lines ("%s": program name)
     const char* magic = nullptr;         // signature magic, e.g. "KCSG"
 };
 

@@ -23,7 +23,6 @@ const char* const usage[] = {
     "\t-t n\t\tthreshold for noise\n",
     "\t-T n\t\tthreshold for slope\n",
     "\t-v n\t\tverbosity level\n",
-    nullptr,
 };
 
 const char* const too_small = "image not large enough to embed %d bits of signature\n";

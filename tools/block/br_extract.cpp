@@ -23,7 +23,6 @@ const char* const usage[] = {
     "\t-t n\t\tthreshold for noise\n",
     "\t-T n\t\tthreshold for slope\n",
     "\t-v n\t\tverbosity level\n",
-    nullptr,
 };
 
 // Reads the next block into bit j; returns the number of bits decided

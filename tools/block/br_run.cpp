@@ -87,7 +87,7 @@ void read_br_signature(sig_source& src, br_params& p)
 
 }  // namespace
 
-br_run start_br_run(int argc, char** argv, const char* const* usage)
+br_run start_br_run(int argc, char** argv, usage_text usage)
 {
     const block_tool tool{"b:h?n:o:p:P:q:s:t:T:v:k", usage, "BRSG"};
     br_run run;

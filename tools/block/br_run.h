@@ -33,7 +33,7 @@ struct br_run {
 // seed, the payload into bit buffer 1 (a short payload leaves its missing
 // bits 0) and the test of the pattern types. `usage` holds the usage lines,
 // a null pointer after the last.
-br_run start_br_run(int argc, char** argv, const char* const* usage);
+br_run start_br_run(int argc, char** argv, usage_text usage);
 
 // Reads the image header, refuses an image with fewer whole blocks than
 // bits (`too_small`, with one %d for the bit count), then reads the rows.

@@ -16,7 +16,6 @@ const char* const usage[] = {
     "\t-o file\t\toutput (watermarked) file\n",
     "\t-s file\t\tsignature to embed in input image\n",
     "\t-v n\t\tverbosity level\n",
-    nullptr,
 };
 
 }  // namespace

@@ -22,7 +22,6 @@ const char* const usage[] = {
     "\t-o file\t\tfile for extracted watermark information\n",
     "\t-s file\t\toriginal signature file\n",
     "\t-v n\t\tverbosity level\n",
-    nullptr,
 };
 
 // The low-frequency set: bits the walk did not reach stay 0, and the

@@ -123,7 +123,7 @@ bool next_low_coefficient(zigzag_walk& walk, const dmatrix& m, int bit, int verb
 
 // ---- the run -----------------------------------------------------------------
 
-fr2_run start_fr2_run(int argc, char** argv, fr2_role role, const char* const* usage)
+fr2_run start_fr2_run(int argc, char** argv, fr2_role role, usage_text usage)
 {
     const block_tool tool{role == fr2_role::embed ? "a:g:n:h?o:s:v:" : "a:b:n:h?s:o:v:", usage,
                           "FR2SG"};

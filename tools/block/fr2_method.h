@@ -57,7 +57,7 @@ struct fr2_run {
 // and the payload: bit buffer 1 for the embedder, bit buffer 2 (the original
 // bits) for the extractor. Sets embed_bit_count or detect_bit_count.
 // `usage` holds the usage lines, a null pointer after the last.
-fr2_run start_fr2_run(int argc, char** argv, fr2_role role, const char* const* usage);
+fr2_run start_fr2_run(int argc, char** argv, fr2_role role, usage_text usage);
 
 // Reads the image: refuses fewer than 2 rows right after the header and, in
 // the embedder, sets up the DCT of a square image before the rows are read

@@ -16,7 +16,6 @@ const char* const usage[] = {
     "\t-q n\t\tquantization (JPEG quality) factor\n",
     "\t-s file\t\tsignature to embed in input image\n",
     "\t-v n\t\tverbosity level\n",
-    nullptr,
 };
 
 // Marks bit i in its block and writes the block back into the image.

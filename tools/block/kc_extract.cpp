@@ -16,7 +16,6 @@ const char* const usage[] = {
     "\t-q n\t\tquantization (JPEG quality) factor\n",
     "\t-s file\t\toriginal signature file\n",
     "\t-v n\t\tverbosity level\n",
-    nullptr,
 };
 
 // Reads bit i from its block into bit buffer 1.

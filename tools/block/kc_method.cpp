@@ -61,7 +61,7 @@ void read_kc_signature(sig_source& src, kc_params& p)
 
 }  // namespace
 
-kc_run start_kc_run(int argc, char** argv, const char* const* usage)
+kc_run start_kc_run(int argc, char** argv, usage_text usage)
 {
     const block_tool tool{"h?i:l:o:q:s:v:", usage, "KCSG"};
     kc_run run;

@@ -18,7 +18,6 @@ const char* const usage_lines[] = {
     "\t-s file\t\tsignature to embed in input image\n",
     "\t-t n\t\tcasting threshold\n",
     "\t-v n\t\tverbosity level\n",
-    nullptr,
 };
 
 const wavelet_tool dg_embed_tool = {

@@ -23,7 +23,6 @@ const char* const usage_lines[] = {
     "\t-s file\t\toriginal signature file\n",
     "\t-t n\t\tdetection threshold\n",
     "\t-v n\t\tverbosity level\n",
-    nullptr,
 };
 
 const wavelet_tool dg_extract_tool = {

@@ -21,7 +21,6 @@ const char* const usage_lines[] = {
     "\t-o file\t\toutput (watermarked) file\n",
     "\t-s file\t\tsignature to embed in input image\n",
     "\t-v n\t\tverbosity level\n",
-    nullptr,
 };
 
 const wavelet_tool ki_embed_tool = {

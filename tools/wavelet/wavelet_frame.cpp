@@ -77,7 +77,7 @@ void apply_option(wavelet_run& run, int opt, const char* arg)
 
 void open_operand(wavelet_run& run, int argc, char** argv)
 {
-    if (const char* name = single_operand(argc, argv, null_terminated_usage(run.tool->usage))) {
+    if (const char* name = single_operand(argc, argv, run.tool->usage)) {
         run.input = open_image_file(name, "input", false);
         run.input_name = name;
     }
@@ -87,7 +87,7 @@ void open_operand(wavelet_run& run, int argc, char** argv)
 
 void wavelet_usage(const wavelet_tool& tool)
 {
-    usage_exit_list(tool.usage);
+    usage_exit(tool.usage);
 }
 
 wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool)

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "diag.h"
 #include "pgm_image.h"
 #include "sigfile.h"
 #include "wavelet.h"
@@ -34,7 +35,7 @@
 // What distinguishes one wavelet tool's frame from another's.
 struct wavelet_tool {
     const char* optstring = nullptr;    // getopt letters
-    const char* const* usage = nullptr; // usage lines ("%s": program name), null-terminated
+    usage_text usage;                   // usage lines ("%s": program name)
     const char* magic = nullptr;        // signature magic, e.g. "KISG"
     sig_mode signature_mode = sig_mode::text;  // binary: the file carries packed bits
     bool takes_original = false;        // -i, required (KI, XA, ZH extractors)

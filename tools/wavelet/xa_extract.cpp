@@ -25,7 +25,6 @@ const char* const usage_lines[] = {
     "\t-o file\t\tfile for extracted watermark\n",
     "\t-s file\t\toriginal signature file\n",
     "\t-v n\t\tverbosity level\n",
-    nullptr,
 };
 
 const wavelet_tool xa_extract_tool = {

@@ -22,7 +22,6 @@ const char* const usage_lines[] = {
     "\t-o file\t\textracted signature file\n",
     "\t-s file\t\tsignature to embed in input image\n",
     "\t-v n\t\tverbosity level\n",
-    nullptr,
 };
 
 const wavelet_tool xe_extract_tool = xe_tool(usage_lines);

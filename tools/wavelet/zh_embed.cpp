@@ -17,7 +17,6 @@ const char* const usage_lines[] = {
     "\t-o file\t\toutput (watermarked) file\n",
     "\t-s file\t\tsignature to embed in input image\n",
     "\t-v n\t\tverbosity level\n",
-    nullptr,
 };
 
 const wavelet_tool zh_embed_tool = {

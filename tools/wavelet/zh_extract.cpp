@@ -28,7 +28,6 @@ const char* const usage_lines[] = {
     "\t-o file\t\tfile for extracted watermark\n",
     "\t-s file\t\toriginal signature file\n",
     "\t-v n\t\tverbosity level\n",
-    nullptr,
 };
 
 const wavelet_tool zh_extract_tool = {
