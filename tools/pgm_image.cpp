@@ -1,6 +1,8 @@
 #include "pgm_image.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "diag.h"
 #include "startup.h"
@@ -8,19 +10,29 @@
 gray_image::gray_image(int cols, int rows, gray maxval) : cols_(cols), maxval_(maxval)
 {
     for (int r = 0; r < rows; ++r)
-        add_row();
+        std::fill_n(add_row(), cols, gray{0});
 }
 
 gray_image gray_image::unfilled(int cols, int rows, gray maxval)
 {
-    return gray_image(cols, rows, maxval);
+    gray_image img(cols, 0, maxval);
+    for (int r = 0; r < rows; ++r)
+        img.add_row();
+    return img;
 }
 
 gray* gray_image::add_row()
 {
-    std::vector<gray>& row = samples_.emplace_back(static_cast<std::size_t>(cols_));
-    row_ptrs_.push_back(row.data());
-    return row.data();
+    // Not value-initialised: pages of a row that the input never fills are
+    // never touched.
+    const auto count = static_cast<std::size_t>(cols_ > 0 ? cols_ : 0);
+    std::unique_ptr<gray[]> row(new (std::nothrow) gray[count]);
+    if (!row)
+        fail("out of memory for an image row of %d samples\n", cols_);
+    gray* const samples = row.get();
+    samples_.push_back(std::move(row));
+    row_ptrs_.push_back(samples);
+    return samples;
 }
 
 void image_program_init(int* argc, char** argv)

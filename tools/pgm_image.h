@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 extern "C" {
@@ -28,13 +29,14 @@ public:
     const gray* operator[](int r) const { return row_ptrs_[static_cast<std::size_t>(r)]; }
     gray** data() { return row_ptrs_.data(); }
 
-    // Appends one row of cols zero samples and returns it: the readers grow
-    // an image row by row as the input delivers them, so that a header
-    // promising more than the file holds costs no memory.
+    // Appends one row of cols samples, not filled, and returns it: the
+    // readers grow an image row by row as the input delivers them, and
+    // Netpbm fills each row, so that a header promising more than the file
+    // holds costs no memory. A row that cannot be had ends the run.
     gray* add_row();
 
 private:
-    std::vector<std::vector<gray>> samples_;  // one vector per row
+    std::vector<std::unique_ptr<gray[]>> samples_;  // one block per row
     std::vector<gray*> row_ptrs_;             // samples_[r].data(), Netpbm's view
     int cols_ = 0;
     gray maxval_ = 0;
