@@ -33,7 +33,9 @@ const char* file_with(std::string_view bytes)
 {
     static std::string path;
     if (path.empty()) {
-        std::string tmpl = "/tmp/pgm_watermark_fuzz.XXXXXX";
+        // Memory-backed where the system has it: the file is rewritten per input.
+        const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string tmpl = std::string(dir) + "/pgm_watermark_fuzz.XXXXXX";
         const int fd = mkstemp(tmpl.data());
         if (fd < 0)
             std::abort();
