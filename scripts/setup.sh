@@ -1,7 +1,7 @@
 # Sourced by demo.sh and test.sh: installs the Debian packages the build, the
 # tests and the demo need when any is missing, and builds the toolkit.
 #
-#   pgm_watermark_setup            install what is missing (as root), or print the line to run
+#   pgm_watermark_setup [PKGS]     install what is missing (as root), or print the line to run
 #   pgm_watermark_build DIR [ARGS] configure and build into DIR with extra CMake arguments
 
 PGM_WATERMARK_PACKAGES="cmake g++ make libnetpbm-dev netpbm libgtest-dev python3 python3-numpy
@@ -9,9 +9,13 @@ python3-scipy python3-pywt imagemagick"
 
 PGM_WATERMARK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# The fuzzers' compiler and libFuzzer runtime (scripts/fuzz.sh only).
+PGM_WATERMARK_FUZZ_PACKAGES="clang libclang-rt-14-dev"
+
+# pgm_watermark_setup [PACKAGES]: the build's packages unless a list is given.
 pgm_watermark_setup() {
     local missing=() p
-    for p in $PGM_WATERMARK_PACKAGES; do
+    for p in ${1:-$PGM_WATERMARK_PACKAGES}; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' \
             || missing+=("$p")
     done

@@ -24,7 +24,11 @@ void fail(const char* fmt, ...)
     va_start(ap, fmt);
     vreport(fmt, ap);
     va_end(ap);
+#ifdef PGM_WATERMARK_FUZZ
+    throw run_refused{};
+#else
     std::exit(1);
+#endif
 }
 
 void warn(const char* fmt, ...)

@@ -16,6 +16,13 @@ const char* program_name();
 // newline) on standard error, then exits with status 1.
 [[noreturn]] void fail(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+#ifdef PGM_WATERMARK_FUZZ
+// Fuzzing build only (no program is built to run there): fail() throws this
+// after its message instead of exiting, so that a harness survives a refusal
+// and every object of the refused run is destroyed on the way out.
+struct run_refused {};
+#endif
+
 // The same line without ending the run.
 void warn(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -1,51 +1,38 @@
 #include "pgm_image.h"
 
+#include <algorithm>
 #include <cstring>
-#include <utility>
+#include <new>
 
 #include "diag.h"
 #include "startup.h"
 
-gray_image::gray_image(int cols, int rows, gray maxval)
-    : data_(pgm_allocarray(cols, rows)), cols_(cols), rows_(rows), maxval_(maxval)
+gray_image::gray_image(int cols, int rows, gray maxval) : cols_(cols), maxval_(maxval)
 {
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            data_[r][c] = 0;
+        std::fill_n(add_row(), cols, gray{0});
 }
 
 gray_image gray_image::unfilled(int cols, int rows, gray maxval)
 {
-    gray_image img;
-    img.data_ = pgm_allocarray(cols, rows);
-    img.cols_ = cols;
-    img.rows_ = rows;
-    img.maxval_ = maxval;
+    gray_image img(cols, 0, maxval);
+    for (int r = 0; r < rows; ++r)
+        img.add_row();
     return img;
 }
 
-gray_image::~gray_image()
+gray* gray_image::add_row()
 {
-    if (data_)
-        pgm_freearray(data_, rows_);
-}
-
-gray_image::gray_image(gray_image&& o) noexcept
-    : data_(std::exchange(o.data_, nullptr)), cols_(o.cols_), rows_(o.rows_), maxval_(o.maxval_)
-{
-}
-
-gray_image& gray_image::operator=(gray_image&& o) noexcept
-{
-    if (this != &o) {
-        if (data_)
-            pgm_freearray(data_, rows_);
-        data_ = std::exchange(o.data_, nullptr);
-        cols_ = o.cols_;
-        rows_ = o.rows_;
-        maxval_ = o.maxval_;
-    }
-    return *this;
+    // Not value-initialised: pages of a row that the input never fills are
+    // never touched.
+    const auto count = static_cast<std::size_t>(cols_ > 0 ? cols_ : 0);
+    std::unique_ptr<gray[]> row(new (std::nothrow) gray[count]);
+    if (!row)
+        fail("out of memory for an image row of %d samples\n", cols_);
+    gray* const samples = row.get();
+    samples_.push_back(std::move(row));
+    row_ptrs_.push_back(samples);
+    return samples;
 }
 
 void image_program_init(int* argc, char** argv)
@@ -67,17 +54,20 @@ pgm_header read_pgm_header(std::FILE* in)
 {
     pgm_header h;
     pgm_readpgminit(in, &h.cols, &h.rows, &h.maxval, &h.format);
+    if (h.cols < 1 || h.rows < 1)
+        fail("image of %d x %d samples refused: it needs at least one column and one row\n",
+             h.cols, h.rows);
     return h;
 }
 
 gray_image read_gray_rows(std::FILE* in, const pgm_header& h)
 {
-    // Not zero-filled: a header that promises more samples than the file
-    // holds ends with Netpbm's read error at the first missing row instead
-    // of touching the whole promised size first.
-    gray_image img = gray_image::unfilled(h.cols, h.rows, h.maxval);
+    // Grown row by row: a header that promises more samples than the file
+    // holds ends with Netpbm's read error at the first missing row, having
+    // allocated only the rows read.
+    gray_image img(h.cols, 0, h.maxval);
     for (int r = 0; r < h.rows; ++r)
-        read_gray_row(in, h, img[r]);
+        read_gray_row(in, h, img.add_row());
     return img;
 }
 
@@ -106,13 +96,12 @@ gray_image_pair read_image_pair(std::FILE* input, const char* input_name, std::F
 gray_image_pair read_rows_in_turn(std::FILE* input, const pgm_header& in_header,
                                   std::FILE* original, const pgm_header& orig_header)
 {
-    // Unfilled for the reason given in read_gray_rows.
-    gray_image_pair pair{
-        gray_image::unfilled(in_header.cols, in_header.rows, in_header.maxval),
-        gray_image::unfilled(orig_header.cols, orig_header.rows, orig_header.maxval)};
+    // Grown row by row for the reason given in read_gray_rows.
+    gray_image_pair pair{gray_image(in_header.cols, 0, in_header.maxval),
+                         gray_image(orig_header.cols, 0, orig_header.maxval)};
     for (int r = 0; r < in_header.rows; ++r) {
-        read_gray_row(input, in_header, pair.input[r]);
-        read_gray_row(original, orig_header, pair.original[r]);
+        read_gray_row(input, in_header, pair.input.add_row());
+        read_gray_row(original, orig_header, pair.original.add_row());
     }
     return pair;
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 extern "C" {
 #include <netpbm/pgm.h>
@@ -13,26 +15,31 @@ class gray_image {
 public:
     gray_image() = default;
     gray_image(int cols, int rows, gray maxval);  // all samples 0
-    // Rows allocated but not filled: each is written before it is read.
+    // Rows allocated for a caller that writes each before it reads it.
     static gray_image unfilled(int cols, int rows, gray maxval);
-    ~gray_image();
-    gray_image(gray_image&& o) noexcept;
-    gray_image& operator=(gray_image&& o) noexcept;
+    gray_image(gray_image&& o) noexcept = default;
+    gray_image& operator=(gray_image&& o) noexcept = default;
     gray_image(const gray_image&) = delete;
     gray_image& operator=(const gray_image&) = delete;
 
     int cols() const { return cols_; }
-    int rows() const { return rows_; }
+    int rows() const { return static_cast<int>(row_ptrs_.size()); }
     gray maxval() const { return maxval_; }
-    gray* operator[](int r) { return data_[r]; }
-    const gray* operator[](int r) const { return data_[r]; }
-    gray** data() { return data_; }
-    const gray* const* data() const { return data_; }
+    gray* operator[](int r) { return row_ptrs_[static_cast<std::size_t>(r)]; }
+    const gray* operator[](int r) const { return row_ptrs_[static_cast<std::size_t>(r)]; }
+    gray** data() { return row_ptrs_.data(); }
+    const gray* const* data() const { return row_ptrs_.data(); }
+
+    // Appends one row of cols samples, not filled, and returns it: the
+    // readers grow an image row by row as the input delivers them, and
+    // Netpbm fills each row, so that a header promising more than the file
+    // holds costs no memory. A row that cannot be had ends the run.
+    gray* add_row();
 
 private:
-    gray** data_ = nullptr;
+    std::vector<std::unique_ptr<gray[]>> samples_;  // one block per row
+    std::vector<gray*> row_ptrs_;             // samples_[r].get(), Netpbm's view
     int cols_ = 0;
-    int rows_ = 0;
     gray maxval_ = 0;
 };
 
@@ -51,8 +58,9 @@ struct pgm_header {
     gray maxval = 0;
     int format = 0;
 };
+// Refuses an image with 0 columns or 0 rows.
 pgm_header read_pgm_header(std::FILE* in);
-// Allocates the rows that the header describes and reads them.
+// Reads the rows that the header describes, allocating each as it arrives.
 gray_image read_gray_rows(std::FILE* in, const pgm_header& h);
 // Reads the next row of an image whose header is read into `row` (h.cols
 // samples), for programs that work through an image a few rows at a time.
@@ -70,8 +78,8 @@ void check_same_size(const pgm_header& input, const pgm_header& original, const 
                      const char* original_name);
 
 // Reads the input header, then the original's, and compares the sizes
-// before any row is read; then allocates both images and reads them row by
-// row in turn, input row i, then original row i, so that the file that
+// before any row is read; then reads both images row by row in turn
+// (each row allocated as it arrives), input row i, then original row i, so that the file that
 // ends first is the one whose read error ends the run. Closes neither
 // stream.
 gray_image_pair read_image_pair(std::FILE* input, const char* input_name, std::FILE* original,

@@ -27,7 +27,7 @@
 //   ...
 //   }                          closes the bank
 //
-// Any failure rejects the whole file.
+// Any failure rejects the whole file, and so does a NUL byte anywhere.
 
 namespace {
 
@@ -38,13 +38,31 @@ bool is_blank(unsigned char c)
     return std::isspace(c) != 0;
 }
 
+// A file that holds a NUL byte or cannot be read is not a filter definition
+// file: thrown by the line reader, caught by read_filter_file.
+struct broken_filter_file {};
+
 // Next significant line, trimmed at both ends; none at end of file. Lines are
 // read in pieces of at most 199 characters, each piece a line of its own.
+// Every call consumes input or ends the file, so no input makes it loop.
 line_text read_filter_line(std::FILE* in)
 {
-    char buffer[200];
-    while (std::fgets(buffer, sizeof buffer, in)) {
-        std::string_view text(buffer);
+    std::string piece;
+    for (;;) {
+        piece.clear();
+        int c = 0;
+        while (piece.size() < 199 && (c = std::fgetc(in)) != EOF) {
+            if (c == '\0')
+                throw broken_filter_file{};
+            piece.push_back(static_cast<char>(c));
+            if (c == '\n')
+                break;
+        }
+        if (std::ferror(in))
+            throw broken_filter_file{};
+        if (piece.empty())
+            return std::nullopt;
+        std::string_view text(piece);
         while (!text.empty() && is_blank(static_cast<unsigned char>(text.back())))
             text.remove_suffix(1);
         while (!text.empty() && is_blank(static_cast<unsigned char>(text.front())))
@@ -53,7 +71,6 @@ line_text read_filter_line(std::FILE* in)
             continue;
         return std::string(text);
     }
-    return std::nullopt;
 }
 
 // The value of a keyword line: the text before the first space must be the
@@ -203,6 +220,8 @@ std::unique_ptr<filter_bank_list> read_filter_file(const char* path)
         try {
             good = read_bank_list(in, *list);
         } catch (const std::bad_alloc&) {
+            good = false;
+        } catch (const broken_filter_file&) {
             good = false;
         }
     }

@@ -38,8 +38,8 @@ struct filter_bank_list {
 // Largest |Start| or |End| the reader accepts, so index arithmetic stays in range.
 constexpr int max_filter_index = 1 << 20;
 
-// Parses a filter definition file; none when it cannot be opened or breaks
-// the grammar (the caller reports). Prints nothing.
+// Parses a filter definition file; none when it cannot be opened or read,
+// breaks the grammar or holds a NUL byte (the caller reports). Prints nothing.
 std::unique_ptr<filter_bank_list> read_filter_file(const char* path);
 
 // A filter of n zeroed taps (n < 0 counts as 0), start 0, end 0.

@@ -1,5 +1,6 @@
 #include "image.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -68,7 +69,8 @@ constexpr long long max_pgm_samples = 1LL << 28;
 // comment that runs to the end of its line and counts as one line end; tabs,
 // line feeds and spaces are skipped. Any other first character gives 0. The
 // first character after the digits is consumed. Saturates at INT_MAX.
-int read_pgm_number(std::FILE* in)
+// `ended`, when given, is set when the file ends before a digit.
+int read_pgm_number(std::FILE* in, bool* ended = nullptr)
 {
     int c = std::fgetc(in);
     for (;;) {
@@ -81,8 +83,11 @@ int read_pgm_number(std::FILE* in)
             break;
         c = std::fgetc(in);
     }
-    if (c < '0' || c > '9')
+    if (c < '0' || c > '9') {
+        if (ended && c == EOF)
+            *ended = true;
         return 0;
+    }
     long long value = 0;
     while (c >= '0' && c <= '9') {
         value = value * 10 + (c - '0');
@@ -226,12 +231,31 @@ int_image_ptr read_pgm_int(const char* path)
     }
     read_pgm_number(in);  // maximum value, not used
 
+    // The samples are gathered as they arrive and the image is made only
+    // once all are there: a file that ends early is refused, without
+    // memory taken for the samples its header promised.
+    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<int> samples;
+    try {
+        samples.reserve(std::min(count, std::size_t{1} << 16));
+        bool ended = false;
+        while (samples.size() < count) {
+            const int sample = form == '5' ? std::fgetc(in) : read_pgm_number(in, &ended);
+            if (sample == EOF || ended) {
+                print_error(error_text(wavelet_error_pgm_header));
+                return nullptr;
+            }
+            samples.push_back(sample);
+        }
+    } catch (const std::bad_alloc&) {
+        print_error(error_text(wavelet_error_memory));
+        return nullptr;
+    }
     int_image_ptr image = new_int_image(width, height);
     if (!image)
         return nullptr;
     image->bits = 8;
-    for (int& sample : image->data)
-        sample = form == '5' ? std::fgetc(in) : read_pgm_number(in);
+    image->data = std::move(samples);
     return image;
 }
 

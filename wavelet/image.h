@@ -59,7 +59,8 @@ double_image_ptr copy_double_image(const double_image& image);
 void free_double_image(double_image_ptr image);
 void free_int_image(int_image_ptr image);
 
-// PGM files: plain (P2) and raw (P5) read, raw written. None / 0 on failure.
+// PGM files: plain (P2) and raw (P5) read, raw written. None / 0 on failure;
+// a file that ends before its last sample is refused.
 int_image_ptr read_pgm_int(const char* path);
 double_image_ptr read_pgm_double(const char* path);
 int write_pgm_double(const char* path, const double_image& image);

@@ -129,6 +129,9 @@ TEST(FilterFile, RejectsBrokenFiles)
                                               "End 2\n1\n"},
         {"good bank then a broken one", good + "{\nName X\n"},
         {"unknown filter symmetry", "{\nName N\nType other\n{\nType symmetric\nLength 1\nStart 0\nEnd 0\n1\n}\n"},
+        {"NUL byte after a good bank", good + std::string(1, '\0')},
+        {"NUL byte in a comment", "# a\0b\n" + good},
+        {"NUL byte inside a keyword line", bank(std::string("Name H\0aar", 10))},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(parse(c.text)) << c.what;
@@ -137,6 +140,15 @@ TEST(FilterFile, RejectsBrokenFiles)
 TEST(FilterFile, MissingFileGivesNone)
 {
     EXPECT_FALSE(read_filter_file("/nonexistent/filter.dat"));
+}
+
+TEST(FilterFile, EndlessOrUnreadableFileGivesNone)
+{
+    // /dev/zero never ends: the first NUL byte stops the reader.
+    EXPECT_FALSE(read_filter_file("/dev/zero"));
+    // A folder opens but cannot be read.
+    const scratch_dir dir;
+    EXPECT_FALSE(read_filter_file(dir.path().c_str()));
 }
 
 TEST(FilterFile, NewFilterAndEnergyCentre)

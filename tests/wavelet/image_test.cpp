@@ -83,12 +83,28 @@ TEST(PgmFiles, ReadsRawWithComment)
 TEST(PgmFiles, ReadsPlainSampleBySample)
 {
     scratch_dir dir;
-    const auto image = read_pgm_int(pgm_file(dir, "P2 2 2 65535\n65535 300 # c\n7\n").c_str());
+    const auto image = read_pgm_int(pgm_file(dir, "P2 2 2 65535\n65535 300 # c\n7 x\n").c_str());
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->data, (std::vector<int>{65535, 300, 7, 0}));  // a missing number gives 0
-    const auto raw = read_pgm_int(pgm_file(dir, "P5\n2 2\n65535\nab").c_str());
+    EXPECT_EQ(image->data, (std::vector<int>{65535, 300, 7, 0}));  // text that is no number gives 0
+    const auto raw = read_pgm_int(pgm_file(dir, "P5\n2 2\n65535\nabcd").c_str());
     ASSERT_TRUE(raw);
-    EXPECT_EQ(raw->data, (std::vector<int>{'a', 'b', -1, -1}));  // one byte each, -1 past the end
+    EXPECT_EQ(raw->data, (std::vector<int>{'a', 'b', 'c', 'd'}));  // one byte each
+}
+
+TEST(PgmFiles, RefusesFilesThatEndBeforeTheirLastSample)
+{
+    scratch_dir dir;
+    const std::string unknown =
+        "Sorry, but an unknown error ocurred.\nThis action can not be completed. :-(\n";
+    // The last: a header promising 2^28 samples, none delivered; refused
+    // without taking memory for them.
+    for (const std::string& file : {std::string("P2 2 2 255\n1 2 3\n"), std::string("P2 2 2 255\n1 2 3 # c"),
+                                    std::string("P5\n2 2\n255\nabc"), std::string("P5\n2 2\n255\n"),
+                                    std::string("P5\n65536 4096\n255\nab")}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(read_pgm_int(pgm_file(dir, file).c_str())) << file;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), unknown);
+    }
 }
 
 TEST(PgmFiles, RejectsBadHeaders)

@@ -235,7 +235,8 @@ namespace {
 constexpr int max_text_line = 128;
 
 // Reads up to 128 characters, stopping before a carriage return or newline;
-// every character read (a NUL included) becomes one packed byte.
+// every character read (a NUL included) becomes one packed byte. A line
+// longer than that is refused.
 int read_text_line(std::FILE* in, bit_buffer& bits)
 {
     int count = 0;
@@ -249,6 +250,12 @@ int read_text_line(std::FILE* in, bit_buffer& bits)
         }
         bits[static_cast<std::size_t>(count++)] = static_cast<unsigned char>(c);
     }
+    // A longer line is refused rather than cut: its bits would be lost.
+    const int next = std::getc(in);
+    if (next != EOF && next != '\n' && next != '\r')
+        fail("text line of signature bits longer than %d characters\n", max_text_line);
+    if (next != EOF)
+        std::ungetc(next, in);
     return count;
 }
 

@@ -158,8 +158,8 @@ void check_taken_count(int n);
 // the XESG, KCSG and BRSG files).
 int first_draw_seed(int seed);
 // Fills bits from the input: ceil(n/8) raw bytes when n is 1 or more, else
-// one text line of up to 128 characters, n := 8 x characters read; then
-// closes a named input.
+// one text line of up to 128 characters (a longer one is refused), n := 8 x
+// characters read; then closes a named input.
 void read_signature_bits(bit_run& run, bit_buffer& bits);
 
 // ---- usage lines shared by several generators -------------------------------

@@ -167,11 +167,12 @@ TEST(GaussianGenerators, TakeOver)
 
 TEST(BitGenerators, ExactFilesForFixedSeeds)
 {
-    const std::string line200(200, 'x');
+    // The longest text line taken; a longer one is refused (bad_input_test).
+    const std::string line128(128, 'x');
     run_table({
         {"kc_sig_gen", {"-S", "1"}, "hello\n", "KCSG\n40\n5.000000\n90\n269167349\nhello\n",
          "kc_sig_gen: got 40 signature bits\n", 0},
-        {"kc_sig_gen", {"-S", "1"}, line200 + "\n",
+        {"kc_sig_gen", {"-S", "1"}, line128 + "\n",
          "KCSG\n1024\n5.000000\n90\n269167349\n" + std::string(128, 'x') + "\n",
          "kc_sig_gen: got 1024 signature bits\n", 0},
         {"kc_sig_gen", {"-S", "1", "-l", "2.5", "-q", "100"}, "hi\r\nmore\n",
