@@ -15,34 +15,8 @@
 
 namespace {
 
-// A textured image: no two neighbouring blocks alike.
-std::string texture_pgm(int cols, int rows)
-{
-    return pgm_of(cols, rows, [](int x, int y) { return (x * 37 + y * 91 + x * y * 7) % 256; });
-}
-
 // The packed payload of a KCWM file with n bits.
 std::string kcwm_payload(const std::string& file, int n) { return packed_payload(file, "KCWM", n); }
-
-// Bits of a signature payload that come back in an extracted payload.
-int matching_bits(const std::string& sig, const std::string& extracted, int n)
-{
-    int same = 0;
-    for (int i = 0; i < n; ++i)
-        same += bit_of(sig, i) == bit_of(extracted, i);
-    return same;
-}
-
-// Pseudo-random payload bytes (fixed).
-std::string payload_bytes(int count, unsigned seed)
-{
-    std::string s;
-    for (int i = 0; i < count; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        s.push_back(static_cast<char>(seed >> 24));
-    }
-    return s;
-}
 
 // The block and pair part of the verbosity-1 lines: "i: ... (x a/y b), (x c/y d)".
 std::vector<std::string> positions(const std::string& err)
@@ -436,9 +410,10 @@ TEST(kc_programs, magic_span_and_standard_input)
     EXPECT_TRUE(a.out == b.out);
 }
 
-// Marks `bits` bits at the default strength and quality into an image and
-// extracts them; the number of bits that come back.
-int recovered_bits(const std::string& image, int bits, const std::string& attack = "")
+// Marks `bits` bits at the default strength and quality into an image,
+// compresses it to JPEG at `jpeg_quality` (0: not at all) and extracts them;
+// the number of bits that come back.
+int recovered_bits(const std::string& image, int bits, int jpeg_quality = 0)
 {
     scratch_dir dir;
     const std::string payload = payload_bytes((bits + 7) / 8, 11);
@@ -446,11 +421,8 @@ int recovered_bits(const std::string& image, int bits, const std::string& attack
     const tool_result e = run_tool("kc_embed", {"-s", dir.file("s.sig"), "-o", dir.file("m.pgm"), image});
     EXPECT_EQ(e.status, 0) << e.err;
     std::string marked = dir.file("m.pgm");
-    if (!attack.empty()) {
-        const std::string cmd = attack + " " + marked + " > " + dir.file("a.pgm") + " 2>/dev/null";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        marked = dir.file("a.pgm");
-    }
+    if (jpeg_quality)
+        marked = jpeg_copy(marked, jpeg_quality, dir.file("a.pgm"));
     const tool_result x = run_tool("kc_extract", {"-s", dir.file("s.sig"), marked});
     EXPECT_EQ(x.status, 0) << x.err;
     return matching_bits(payload, kcwm_payload(x.out, bits), bits);
@@ -519,7 +491,7 @@ TEST(kc_programs, kc_compare_reports_the_extracted_bits)
 
 bool have_jpeg_tools()
 {
-    return std::system("command -v pnmtojpeg >/dev/null 2>&1 && command -v jpegtopnm >/dev/null 2>&1") == 0;
+    return run_shell("command -v pnmtojpeg >/dev/null 2>&1 && command -v jpegtopnm >/dev/null 2>&1") == 0;
 }
 
 // After JPEG compression at quality 90 clearly more bits match than on an
@@ -529,9 +501,8 @@ TEST(kc_programs, marks_survive_jpeg_at_quality_90)
 {
     if (!have_jpeg_tools())
         GTEST_SKIP() << "pnmtojpeg and jpegtopnm (netpbm) not installed";
-    const std::string jpeg = "sh -c 'pnmtojpeg -quality=90 \"$0\" | jpegtopnm'";
     for (const char* image : {"images/camera.pgm", "images/grass.pgm"}) {
-        const int attacked = recovered_bits(data_path(image), 1000, jpeg);
+        const int attacked = recovered_bits(data_path(image), 1000, 90);
         EXPECT_GE(attacked, std::string(image) == "images/grass.pgm" ? 980 : 740) << image;
     }
     // Unmarked: extract straight from the original.
