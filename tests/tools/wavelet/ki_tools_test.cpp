@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -32,8 +31,6 @@ std::string chain_kisg(kisg_fields f = chain_fields(), unsigned seed = 1)
     f.values = value_lines(values);
     return kisg(f);
 }
-
-int run_shell(const std::string& cmd) { return std::system(cmd.c_str()); }
 
 // One band line of a -v 6 run: "<prog>: watermarking LH1, size 256 x 256;
 // embedded 84 coeffs. total" or "<prog>: extracted LH1, size 256 x 256; 84
@@ -110,11 +107,7 @@ protected:
     }
     std::string jpeg75(const std::string& in)
     {
-        const std::string out = dir.file("q75_" + std::to_string(++attacks) + ".pgm");
-        EXPECT_EQ(run_shell("pnmtojpeg -quality=75 " + in + " 2>/dev/null | jpegtopnm > " + out +
-                            " 2>/dev/null"),
-                  0);
-        return out;
+        return jpeg_copy(in, 75, dir.file("q75_" + std::to_string(++attacks) + ".pgm"));
     }
 };
 
@@ -181,14 +174,9 @@ TEST_F(ki_chain, marked_image_psnr)
     const double psnr = std::strtod(r.out.c_str(), nullptr);
     EXPECT_GT(psnr, 30);
     EXPECT_LT(psnr, 60);
-    std::unique_ptr<FILE, int (*)(FILE*)> p(
-        popen(("pnmpsnr -machine " + marked + " " + camera + " 2>/dev/null").c_str(), "r"), pclose);
-    ASSERT_TRUE(p);
-    char buf[64] = {};
-    ASSERT_NE(std::fgets(buf, sizeof buf, p.get()), nullptr);
-    char ours[32];
-    std::snprintf(ours, sizeof ours, "%.2f", psnr);
-    EXPECT_EQ(std::string(buf).substr(0, std::string(ours).size()), ours);
+    const std::string netpbm = pnmpsnr(marked, camera);
+    ASSERT_FALSE(netpbm.empty());
+    EXPECT_EQ(netpbm, two_decimals(psnr));
 }
 
 // The received image equal to the original: every value is 0, and the count
@@ -278,7 +266,8 @@ TEST(ki_tools, non_square_image_and_zero_levels)
 {
     scratch_dir dir;
     const std::string host = dir.file("wide.pgm");
-    ASSERT_EQ(run_shell("pamcut -left 0 -top 0 -width 512 -height 256 " + rocket + " > " + host), 0);
+    crop_copy(rocket, 512, 256, host);
+    ASSERT_FALSE(HasFailure());
     for (int level : {3, 0}) {
         kisg_fields f = chain_fields();
         f.level = level;
