@@ -91,33 +91,9 @@ TEST(br_programs, usage_text)
     }
 }
 
-// A refusal of both programs: the signature (s.sig) and image (in.pgm) in
-// the scratch folder, the arguments, the message after "<program>: ".
-struct br_refusal {
-    const char* what;
-    std::string signature;
-    std::string image;
-    std::vector<std::string> args;
-    std::string message;
-    std::string extract_message = "";  // when the extractor's text differs
-};
+class br_refusals : public ::testing::TestWithParam<pair_refusal> {};
 
-void PrintTo(const br_refusal& c, std::ostream* os) { *os << c.what; }
-
-class br_refusals : public ::testing::TestWithParam<br_refusal> {};
-
-TEST_P(br_refusals, one_message_and_status_1)
-{
-    const br_refusal& c = GetParam();
-    for (const std::string tool : tools) {
-        const bool own_text = tool == "br_extract" && !c.extract_message.empty();
-        run_refusal({.what = c.what,
-                     .program = tool,
-                     .args = c.args,
-                     .message = own_text ? c.extract_message : c.message,
-                     .files = {{"s.sig", c.signature}, {"in.pgm", c.image}}});
-    }
-}
+TEST_P(br_refusals, one_message_and_status_1) { run_pair_refusal(GetParam(), "br_embed", "br_extract"); }
 
 const std::string good_sig = brsg_of(with_n(8), "\x5a");
 const std::string img64 = texture_pgm(64, 64);
@@ -132,46 +108,46 @@ std::vector<std::string> with(std::vector<std::string> front)
 INSTANTIATE_TEST_SUITE_P(
     cases, br_refusals,
     ::testing::Values(
-        br_refusal{"no_signature_option", good_sig, img64, {"@in.pgm"},
+        pair_refusal{"no_signature_option", good_sig, img64, {"@in.pgm"},
                 "signature file not specified, use -s file option\n"},
-        br_refusal{"input_missing", good_sig, img64, {"-s", "@s.sig", "@none.pgm"},
+        pair_refusal{"input_missing", good_sig, img64, {"-s", "@s.sig", "@none.pgm"},
                 "unable to open input file @none.pgm\n"},
-        br_refusal{"signature_missing", good_sig, img64, {"-s", "@none.sig", "@in.pgm"},
+        pair_refusal{"signature_missing", good_sig, img64, {"-s", "@none.sig", "@in.pgm"},
                 "unable to open signature file @none.sig\n"},
-        br_refusal{"output_unwritable", good_sig, img64, with({"-o", "@no/dir/out"}),
+        pair_refusal{"output_unwritable", good_sig, img64, with({"-o", "@no/dir/out"}),
                 "unable to open output file @no/dir/out\n"},
-        br_refusal{"magic_three_letters", brsg_of(with_n(8), "x", "BRSx"), img64, std_args,
+        pair_refusal{"magic_three_letters", brsg_of(with_n(8), "x", "BRSx"), img64, std_args,
                 "invalid signature file @s.sig\n"},
-        br_refusal{"magic_of_other_method", brsg_of(with_n(8), "x", "KCSG"), img64, std_args,
+        pair_refusal{"magic_of_other_method", brsg_of(with_n(8), "x", "KCSG"), img64, std_args,
                 "invalid signature file @s.sig\n"},
-        br_refusal{"ends_before_seed", "BRSG\n8\n0\n1\n2\n7.0\n10.0\n5.0\n8\n", img64, std_args,
+        pair_refusal{"ends_before_seed", "BRSG\n8\n0\n1\n2\n7.0\n10.0\n5.0\n8\n", img64, std_args,
                 "invalid signature file @s.sig\n"},
-        br_refusal{"ends_after_count", "BRSG\n8\n", img64, std_args, "invalid signature file @s.sig\n"},
-        br_refusal{"count_40000_in_file", brsg_of(with_n(40000), ""), img64, std_args,
+        pair_refusal{"ends_after_count", "BRSG\n8\n", img64, std_args, "invalid signature file @s.sig\n"},
+        pair_refusal{"count_40000_in_file", brsg_of(with_n(40000), ""), img64, std_args,
                 "invalid signature length 40000\n"},
-        br_refusal{"count_negative_in_file", brsg_of(with_n(-1), ""), img64, std_args,
+        pair_refusal{"count_negative_in_file", brsg_of(with_n(-1), ""), img64, std_args,
                 "invalid signature length -1\n"},
-        br_refusal{"count_option_0", good_sig, img64, with({"-n", "0"}), "invalid signature length 0\n"},
-        br_refusal{"count_option_32769", good_sig, img64, with({"-n", "32769"}),
+        pair_refusal{"count_option_0", good_sig, img64, with({"-n", "0"}), "invalid signature length 0\n"},
+        pair_refusal{"count_option_32769", good_sig, img64, with({"-n", "32769"}),
                 "invalid signature length 32769\n"},
-        br_refusal{"block_size_0", brsg_of(with_n(8, 0, 0), "x"), img64, std_args, "block size 0 out of range\n"},
-        br_refusal{"block_size_negative", brsg_of(with_n(8, 0, -8), "x"), img64, std_args,
+        pair_refusal{"block_size_0", brsg_of(with_n(8, 0, 0), "x"), img64, std_args, "block size 0 out of range\n"},
+        pair_refusal{"block_size_negative", brsg_of(with_n(8, 0, -8), "x"), img64, std_args,
                 "block size -8 out of range\n"},
-        br_refusal{"pattern_option_4", good_sig, img64, with({"-p", "4"}), "pattern type out of range\n"},
-        br_refusal{"pattern_option_0", good_sig, img64, with({"-P", "0"}), "pattern type out of range\n"},
-        br_refusal{"pattern_4_in_file", brsg({.n = 8, .pattern1 = 4, .bits = "x"}), img64, std_args,
+        pair_refusal{"pattern_option_4", good_sig, img64, with({"-p", "4"}), "pattern type out of range\n"},
+        pair_refusal{"pattern_option_0", good_sig, img64, with({"-P", "0"}), "pattern type out of range\n"},
+        pair_refusal{"pattern_4_in_file", brsg({.n = 8, .pattern1 = 4, .bits = "x"}), img64, std_args,
                 "invalid pattern type specified\n"},
-        br_refusal{"pattern_0_in_file", brsg({.n = 8, .pattern2 = 0, .bits = "x"}), img64, std_args,
+        pair_refusal{"pattern_0_in_file", brsg({.n = 8, .pattern2 = 0, .bits = "x"}), img64, std_args,
                 "invalid pattern type specified\n"},
-        br_refusal{"verbosity_negative", good_sig, img64, with({"-v", "-1"}), "verbosity level -1 out of range\n"},
-        br_refusal{"one_bit_more_than_blocks", brsg_of(with_n(65), payload_bytes(9, 1)), img64, std_args,
+        pair_refusal{"verbosity_negative", good_sig, img64, with({"-v", "-1"}), "verbosity level -1 out of range\n"},
+        pair_refusal{"one_bit_more_than_blocks", brsg_of(with_n(65), payload_bytes(9, 1)), img64, std_args,
                 "image not large enough to embed 65 bits of signature\n",
                 "image not large enough to contain 65 bits of signature\n"},
-        br_refusal{"block_larger_than_image", brsg_of(with_n(1, 0, 128), "x"), img64, std_args,
+        pair_refusal{"block_larger_than_image", brsg_of(with_n(1, 0, 128), "x"), img64, std_args,
                 "image not large enough to embed 1 bits of signature\n",
                 "image not large enough to contain 1 bits of signature\n"},
         // the capacity is tested on the header, before any row is read
-        br_refusal{"capacity_before_rows", brsg_of(with_n(2), "x"), "P5\n8 8\n255\n", std_args,
+        pair_refusal{"capacity_before_rows", brsg_of(with_n(2), "x"), "P5\n8 8\n255\n", std_args,
                 "image not large enough to embed 2 bits of signature\n",
                 "image not large enough to contain 2 bits of signature\n"}));
 

@@ -74,33 +74,9 @@ TEST(kc_programs, usage_text)
     }
 }
 
-// A refusal of both programs: the signature (s.sig) and image (in.pgm) in the
-// scratch folder, the arguments, the message after "<program>: ".
-struct kc_refusal {
-    const char* what;
-    std::string signature;
-    std::string image;
-    std::vector<std::string> args;
-    std::string message;
-    std::string extract_message = "";  // when the extractor's text differs
-};
+class kc_refusals : public ::testing::TestWithParam<pair_refusal> {};
 
-void PrintTo(const kc_refusal& c, std::ostream* os) { *os << c.what; }
-
-class kc_refusals : public ::testing::TestWithParam<kc_refusal> {};
-
-TEST_P(kc_refusals, one_message_and_status_1)
-{
-    const kc_refusal& c = GetParam();
-    for (const std::string tool : {"kc_embed", "kc_extract"}) {
-        const bool own_text = tool == "kc_extract" && !c.extract_message.empty();
-        run_refusal({.what = c.what,
-                     .program = tool,
-                     .args = c.args,
-                     .message = own_text ? c.extract_message : c.message,
-                     .files = {{"s.sig", c.signature}, {"in.pgm", c.image}}});
-    }
-}
+TEST_P(kc_refusals, one_message_and_status_1) { run_pair_refusal(GetParam(), "kc_embed", "kc_extract"); }
 
 const std::string good_sig = kcsg({.n = 8, .bits = "\x5a"});
 const std::string img64 = texture_pgm(64, 64);
@@ -115,76 +91,76 @@ std::vector<std::string> with(std::vector<std::string> front)
 INSTANTIATE_TEST_SUITE_P(
     cases, kc_refusals,
     ::testing::Values(
-        kc_refusal{"no_signature_option", good_sig, img64, {"@in.pgm"},
+        pair_refusal{"no_signature_option", good_sig, img64, {"@in.pgm"},
                    "signature file not specified, use -s file option\n"},
         // the operand is opened before the missing -s is noticed
-        kc_refusal{"input_before_signature_test", good_sig, img64, {"@none.pgm"},
+        pair_refusal{"input_before_signature_test", good_sig, img64, {"@none.pgm"},
                    "unable to open input file @none.pgm\n"},
-        kc_refusal{"signature_missing", good_sig, img64, {"-s", "@none.sig", "@in.pgm"},
+        pair_refusal{"signature_missing", good_sig, img64, {"-s", "@none.sig", "@in.pgm"},
                    "unable to open signature file @none.sig\n"},
-        kc_refusal{"output_unwritable", good_sig, img64, {"-o", "@no/dir/out", "-s", "@s.sig", "@in.pgm"},
+        pair_refusal{"output_unwritable", good_sig, img64, {"-o", "@no/dir/out", "-s", "@s.sig", "@in.pgm"},
                    "unable to open output file @no/dir/out\n"},
-        kc_refusal{"magic_three_letters",
+        pair_refusal{"magic_three_letters",
                    kcsg({.magic = "KCSx", .n = 8, .strength = "5.0", .seed = 1, .bits = "x"}), img64, std_args,
                    "invalid signature file @s.sig\n"},
-        kc_refusal{"magic_of_other_method",
+        pair_refusal{"magic_of_other_method",
                    kcsg({.magic = "BRSG", .n = 8, .strength = "5.0", .seed = 1, .bits = "x"}), img64, std_args,
                    "invalid signature file @s.sig\n"},
-        kc_refusal{"no_bits", kcsg({.n = 0, .strength = "5.0", .seed = 1}), img64, std_args,
+        pair_refusal{"no_bits", kcsg({.n = 0, .strength = "5.0", .seed = 1}), img64, std_args,
                    "watermark length 0 out of range\n"},
-        kc_refusal{"negative_bits", kcsg({.n = -3, .strength = "5.0", .seed = 1}), img64, std_args,
+        pair_refusal{"negative_bits", kcsg({.n = -3, .strength = "5.0", .seed = 1}), img64, std_args,
                    "watermark length -3 out of range\n"},
-        kc_refusal{"too_many_bits", kcsg({.n = 32769, .strength = "5.0", .seed = 1}), img64, std_args,
+        pair_refusal{"too_many_bits", kcsg({.n = 32769, .strength = "5.0", .seed = 1}), img64, std_args,
                    "watermark length 32769 out of range\n"},
-        kc_refusal{"quality_0_in_file",
+        pair_refusal{"quality_0_in_file",
                    kcsg({.n = 8, .strength = "5.0", .quality = 0, .seed = 1, .bits = "x"}), img64, std_args,
                    "quantization factor 0 out of range\n"},
-        kc_refusal{"quality_98_in_file",
+        pair_refusal{"quality_98_in_file",
                    kcsg({.n = 8, .strength = "5.0", .quality = 98, .seed = 1, .bits = "x"}), img64, std_args,
                    "quantization factor 98 out of range\n"},
-        kc_refusal{"quality_99_in_file",
+        pair_refusal{"quality_99_in_file",
                    kcsg({.n = 8, .strength = "5.0", .quality = 99, .seed = 1, .bits = "x"}), img64, std_args,
                    "quantization factor 99 out of range\n"},
-        kc_refusal{"quality_101_in_file",
+        pair_refusal{"quality_101_in_file",
                    kcsg({.n = 8, .strength = "5.0", .quality = 101, .seed = 1, .bits = "x"}), img64, std_args,
                    "quantization factor 101 out of range\n"},
-        kc_refusal{"quality_option_98", good_sig, img64, with({"-q", "98"}),
+        pair_refusal{"quality_option_98", good_sig, img64, with({"-q", "98"}),
                    "quantization factor 98 out of range\n"},
-        kc_refusal{"quality_option_0", good_sig, img64, with({"-q", "0"}),
+        pair_refusal{"quality_option_0", good_sig, img64, with({"-q", "0"}),
                    "quantization factor 0 out of range\n"},
-        kc_refusal{"quality_option_101", good_sig, img64, with({"-q", "101"}),
+        pair_refusal{"quality_option_101", good_sig, img64, with({"-q", "101"}),
                    "quantization factor 101 out of range\n"},
-        kc_refusal{"strength_0_in_file",
+        pair_refusal{"strength_0_in_file",
                    kcsg({.n = 8, .strength = "0.000000", .seed = 1, .bits = "x"}), img64, std_args,
                    "signature strength factor 0.000000 out of range\n"},
-        kc_refusal{"strength_negative_in_file",
+        pair_refusal{"strength_negative_in_file",
                    kcsg({.n = 8, .strength = "-1.5", .seed = 1, .bits = "x"}), img64, std_args,
                    "signature strength factor -1.500000 out of range\n"},
-        kc_refusal{"strength_option_0", good_sig, img64, with({"-l", "0"}),
+        pair_refusal{"strength_option_0", good_sig, img64, with({"-l", "0"}),
                    "signature strength factor 0.000000 out of range\n"},
-        kc_refusal{"verbosity_negative", good_sig, img64, with({"-v", "-1"}),
+        pair_refusal{"verbosity_negative", good_sig, img64, with({"-v", "-1"}),
                    "verbosity level -1 out of range\n"},
-        kc_refusal{"payload_short", kcsg({.n = 24, .strength = "5.0", .seed = 1, .bits = "x"}), img64, std_args,
+        pair_refusal{"payload_short", kcsg({.n = 24, .strength = "5.0", .seed = 1, .bits = "x"}), img64, std_args,
                    "invalid signature file @s.sig\n"},
-        kc_refusal{"seed_and_payload_missing", "KCSG\n8\n5.0\n90\n", img64, std_args,
+        pair_refusal{"seed_and_payload_missing", "KCSG\n8\n5.0\n90\n", img64, std_args,
                    "invalid signature file @s.sig\n"},
-        kc_refusal{"strength_and_rest_missing", "KCSG\n8\n", img64, std_args,
+        pair_refusal{"strength_and_rest_missing", "KCSG\n8\n", img64, std_args,
                    "invalid signature file @s.sig\n"},
-        kc_refusal{"quality_and_rest_missing", "KCSG\n8\n5.0\n", img64, std_args,
+        pair_refusal{"quality_and_rest_missing", "KCSG\n8\n5.0\n", img64, std_args,
                    "invalid signature file @s.sig\n"},
         // the sizes are tested on the header, before any row is read
-        kc_refusal{"width_tested_before_rows", good_sig, "P5\n12 8\n255\n", std_args,
+        pair_refusal{"width_tested_before_rows", good_sig, "P5\n12 8\n255\n", std_args,
                    "image width 12 not a multiple of 8\n"},
-        kc_refusal{"height_tested_before_rows", good_sig, "P5\n8 12\n255\n", std_args,
+        pair_refusal{"height_tested_before_rows", good_sig, "P5\n8 12\n255\n", std_args,
                    "image height 12 not a multiple of 8\n"},
-        kc_refusal{"block_count_tested_before_rows", good_sig, "P5\n16 16\n255\n", std_args,
+        pair_refusal{"block_count_tested_before_rows", good_sig, "P5\n16 16\n255\n", std_args,
                    "image not large enough to embed 8 bits of signature\n",
                    "image too small to extract 8 bits of signature\n"},
-        kc_refusal{"width_not_multiple_of_8", good_sig, flat_pgm(12, 8, 9), std_args,
+        pair_refusal{"width_not_multiple_of_8", good_sig, flat_pgm(12, 8, 9), std_args,
                    "image width 12 not a multiple of 8\n"},
-        kc_refusal{"height_not_multiple_of_8", good_sig, flat_pgm(8, 12, 9), std_args,
+        pair_refusal{"height_not_multiple_of_8", good_sig, flat_pgm(8, 12, 9), std_args,
                    "image height 12 not a multiple of 8\n"},
-        kc_refusal{"fewer_blocks_than_bits",
+        pair_refusal{"fewer_blocks_than_bits",
                    kcsg({.n = 2, .strength = "5.0", .seed = 1, .bits = "x"}), flat_pgm(8, 8, 9), std_args,
                    "image not large enough to embed 2 bits of signature\n",
                    "image too small to extract 2 bits of signature\n"}));

@@ -365,17 +365,10 @@ class ki_refusals : public ::testing::TestWithParam<ki_refusal> {};
 TEST_P(ki_refusals, one_message_status_1_and_an_empty_output_file)
 {
     const ki_refusal& c = GetParam();
-    std::vector<std::string> args = {"-o", "@out"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    run_refusal({.what = c.what,
-                 .program = c.prog,
-                 .args = args,
-                 .message = c.err,
-                 .files = {{"s.kisg", chain_kisg(c.sig)},
-                           {"bad.kisg", "KIS\n1\n"},
-                           {"short.pgm", "P5\n640 427\n255\n"}},  // a header and no rows
-                 .form = message_form::last_line,
-                 .output_created = true});
+    run_refusal(output_refusal(c.what, c.prog, c.args, c.err,
+                               {{"s.kisg", chain_kisg(c.sig)},
+                                {"bad.kisg", "KIS\n1\n"},
+                                {"short.pgm", "P5\n640 427\n255\n"}}));  // a header and no rows
 }
 
 kisg_fields with(void (*edit)(kisg_fields&))

@@ -408,16 +408,7 @@ TEST_P(xe_refusals, one_message_status_1_and_an_empty_output_file)
     scratch_dir dir;
     crop_copy(camera, 64, 64, dir.file("small.pgm"));
     ASSERT_FALSE(HasFailure());
-    std::vector<std::string> args = {"-o", "@out"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    run_refusal({.what = c.what,
-                 .program = c.prog,
-                 .args = args,
-                 .message = c.err,
-                 .files = {{"s.xesg", xesg(c.sig)}},
-                 .form = message_form::last_line,
-                 .output_created = true},
-                dir);
+    run_refusal(output_refusal(c.what, c.prog, c.args, c.err, {{"s.xesg", xesg(c.sig)}}), dir);
 }
 
 xesg_fields with(void (*edit)(xesg_fields&))
