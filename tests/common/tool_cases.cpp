@@ -135,6 +135,26 @@ void run_pair_refusal(const pair_refusal& c, const std::string& embedder, const 
     }
 }
 
+void check_usage(const std::string& program, const std::string& text,
+                 const std::vector<std::vector<std::string>>& exact,
+                 const std::vector<std::vector<std::string>>& after_getopt)
+{
+    for (const auto& args : exact) {
+        SCOPED_TRACE(describe("usage", program, args));
+        const tool_result r = run_tool(program, args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, text);
+        EXPECT_EQ(r.out, "");
+    }
+    for (const auto& args : after_getopt) {
+        SCOPED_TRACE(describe("usage", program, args));
+        const tool_result r = run_tool(program, args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_GT(r.err.size(), text.size());
+        EXPECT_TRUE(r.err.ends_with(text)) << r.err;
+    }
+}
+
 tool_case comparison(const std::string& what, const std::string& program, const std::string& signature,
                      const std::string& watermark, const std::vector<std::string>& extra,
                      const std::string& out)

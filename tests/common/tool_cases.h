@@ -86,6 +86,14 @@ struct pair_refusal {
 };
 void run_pair_refusal(const pair_refusal& c, const std::string& embedder, const std::string& extractor);
 
+// A usage request: each argument list in `exact` ("-h", "-?", two
+// operands) prints exactly `text` on standard error and nothing else, status
+// 0; each in `after_getopt` (an unknown option, a missing argument) prints
+// getopt's own line and then `text`, status 0.
+void check_usage(const std::string& program, const std::string& text,
+                 const std::vector<std::vector<std::string>>& exact,
+                 const std::vector<std::vector<std::string>>& after_getopt);
+
 // Comparator runs: the signature in s.sig, the watermark file in w.wm.
 // "program -s @s.sig @w.wm extra..." prints `out` and nothing else, status 0.
 tool_case comparison(const std::string& what, const std::string& program, const std::string& signature,

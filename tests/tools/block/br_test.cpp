@@ -75,20 +75,9 @@ TEST(br_programs, usage_text)
 {
     scratch_dir dir;
     write_file(dir.file("a.pgm"), flat_pgm(8, 8, 1));
-    for (const std::string tool : tools) {
-        const std::string text = usage_of(tool, tool == "br_extract");
-        for (const auto& args : std::vector<std::vector<std::string>>{
-                 {"-h"}, {"-?"}, {dir.file("a.pgm"), dir.file("a.pgm")}}) {
-            const tool_result r = run_tool(tool, args);
-            EXPECT_EQ(r.status, 0) << tool;
-            EXPECT_EQ(r.err, text) << tool;
-            EXPECT_EQ(r.out, "");
-        }
-        const tool_result r = run_tool(tool, {"-x"});
-        EXPECT_EQ(r.status, 0);
-        ASSERT_GT(r.err.size(), text.size());
-        EXPECT_EQ(r.err.substr(r.err.size() - text.size()), text);
-    }
+    for (const std::string tool : tools)
+        check_usage(tool, usage_of(tool, tool == "br_extract"), {{"-h"}, {"-?"}, {dir.file("a.pgm"), dir.file("a.pgm")}},
+                    {{"-x"}});
 }
 
 class br_refusals : public ::testing::TestWithParam<pair_refusal> {};

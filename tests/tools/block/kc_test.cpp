@@ -59,19 +59,8 @@ TEST(kc_programs, usage_text)
 {
     scratch_dir dir;
     write_file(dir.file("a.pgm"), flat_pgm(8, 8, 1));
-    for (const auto& [tool, text] : {std::pair{"kc_embed", embed_usage}, {"kc_extract", extract_usage}}) {
-        for (const auto& args : std::vector<std::vector<std::string>>{
-                 {"-h"}, {"-?"}, {dir.file("a.pgm"), dir.file("a.pgm")}}) {
-            const tool_result r = run_tool(tool, args);
-            EXPECT_EQ(r.status, 0) << tool;
-            EXPECT_EQ(r.err, text) << tool;
-            EXPECT_EQ(r.out, "");
-        }
-        const tool_result r = run_tool(tool, {"-x"});
-        EXPECT_EQ(r.status, 0);
-        ASSERT_GT(r.err.size(), text.size());
-        EXPECT_EQ(r.err.substr(r.err.size() - text.size()), text);
-    }
+    for (const auto& [tool, text] : {std::pair{"kc_embed", embed_usage}, {"kc_extract", extract_usage}})
+        check_usage(tool, text, {{"-h"}, {"-?"}, {dir.file("a.pgm"), dir.file("a.pgm")}}, {{"-x"}});
 }
 
 class kc_refusals : public ::testing::TestWithParam<pair_refusal> {};

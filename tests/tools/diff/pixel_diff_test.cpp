@@ -146,15 +146,7 @@ TEST(pixel_diff, usage_text)
         "\t-o file\t\toutput file for difference image\n"
         "\t-p\t\tprint PSNR, RMS and MSE\n"
         "\t-P\t\tonly print PSNR, RMS and MSE, no difference image\n";
-    for (const auto& args : std::vector<std::vector<std::string>>{{"-h"}, {"-?"}, {"a", "b"}}) {
-        const tool_result r = run_tool("pixel_diff", args);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, usage);
-        EXPECT_EQ(r.out, "");
-    }
-    const tool_result r = run_tool("pixel_diff", {"-i"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err.substr(r.err.size() - usage.size()), usage);
+    check_usage("pixel_diff", usage, {{"-h"}, {"-?"}, {"a", "b"}}, {{"-i"}});
 }
 
 // Real images: a JPEG-compressed camera and a different photograph against

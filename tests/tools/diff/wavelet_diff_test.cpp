@@ -143,12 +143,7 @@ TEST(wavelet_diff, usage_text)
         "\t-q\t\tprint PSNR, RMS and MSE per subband\n"
         "\t-s name,...\tsubband/level (default: all subbands)\n"
         "\t-v n\t\tverbosity level\n";
-    for (const auto& args : std::vector<std::vector<std::string>>{{"-h"}, {"-?"}, {"a", "b"}}) {
-        const tool_result r = run_tool("wavelet_diff", args);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, usage);
-        EXPECT_EQ(r.out, "");
-    }
+    check_usage("wavelet_diff", usage, {{"-h"}, {"-?"}, {"a", "b"}}, {});
 }
 
 // Without -f the bank numbered 1 of the file is used: -f 1 gives the same

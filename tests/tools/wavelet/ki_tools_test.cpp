@@ -336,17 +336,8 @@ TEST(ki_tools, extractor_takes_a_long_signature_header)
 
 TEST(ki_tools, usage_texts)
 {
-    for (const auto& [prog, usage] : {std::pair{"ki_embed", embed_usage}, std::pair{"ki_extract", extract_usage}}) {
-        for (const auto& args : std::vector<std::vector<std::string>>{{"-h"}, {"-?"}, {"a", "b"}}) {
-            const tool_result r = run_tool(prog, args);
-            EXPECT_EQ(r.status, 0) << prog;
-            EXPECT_EQ(r.err, usage) << prog;
-            EXPECT_EQ(r.out, "");
-        }
-        const tool_result r = run_tool(prog, {"-q"});  // unknown: getopt's line, then the usage
-        EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.err.find(usage), std::string::npos);
-    }
+    for (const auto& [prog, usage] : {std::pair{"ki_embed", embed_usage}, std::pair{"ki_extract", extract_usage}})
+        check_usage(prog, usage, {{"-h"}, {"-?"}, {"a", "b"}}, {{"-q"}});  // -q: getopt's line, then the usage
 }
 
 struct ki_refusal {

@@ -374,17 +374,8 @@ const char* const extract_usage =
 
 TEST(xe_tools, usage_texts)
 {
-    for (const auto& [prog, usage] : {std::pair{"xe_embed", embed_usage}, std::pair{"xe_extract", extract_usage}}) {
-        for (const auto& args : std::vector<std::vector<std::string>>{{"-h"}, {"-?"}, {"a", "b"}}) {
-            const tool_result r = run_tool(prog, args);
-            EXPECT_EQ(r.status, 0) << prog;
-            EXPECT_EQ(r.err, usage) << prog;
-            EXPECT_EQ(r.out, "");
-        }
-        const tool_result r = run_tool(prog, {"-q"});  // getopt's line, then the usage
-        EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.err.find(usage), std::string::npos);
-    }
+    for (const auto& [prog, usage] : {std::pair{"xe_embed", embed_usage}, std::pair{"xe_extract", extract_usage}})
+        check_usage(prog, usage, {{"-h"}, {"-?"}, {"a", "b"}}, {{"-q"}});  // -q: getopt's line, then the usage
 }
 
 // A refusal: the arguments after "-o @out" with s.xesg and small.pgm (camera
