@@ -33,6 +33,11 @@ std::string flat_pgm(int cols, int rows, int value)
     return pgm_bytes(cols, rows, std::vector<int>(static_cast<std::size_t>(cols) * rows, value));
 }
 
+std::string texture_pgm(int cols, int rows)
+{
+    return pgm_of(cols, rows, [](int x, int y) { return (x * 37 + y * 91 + x * y * 7) % 256; });
+}
+
 namespace {
 
 // Reads the header's white space and comments, then a decimal number.

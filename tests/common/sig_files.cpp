@@ -1,6 +1,7 @@
 #include "sig_files.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -153,4 +154,57 @@ std::string packed_payload(const std::string& file, const std::string& magic, in
     const std::string head = lines({magic, num(m)});
     EXPECT_EQ(file.substr(0, head.size()), head);
     return file.substr(head.size(), static_cast<std::size_t>((m + 7) / 8));
+}
+
+std::string payload_bytes(int count, unsigned seed)
+{
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        s.push_back(static_cast<char>(seed >> 24));
+    }
+    return s;
+}
+
+int matching_bits(const std::string& a, const std::string& b, int n)
+{
+    int same = 0;
+    for (int i = 0; i < n; ++i)
+        same += bit_of(a, i) == bit_of(b, i);
+    return same;
+}
+
+packed_file packed_watermark(const std::string& file, const std::string& magic)
+{
+    packed_file w;
+    EXPECT_EQ(file.substr(0, magic.size() + 1), magic + "\n");
+    const auto eol = file.find('\n', magic.size() + 1);
+    if (eol == std::string::npos) {
+        ADD_FAILURE() << "no count line in " << magic << " file";
+        return w;
+    }
+    w.count = std::atoi(file.substr(magic.size() + 1, eol - magic.size() - 1).c_str());
+    const std::size_t bytes = static_cast<std::size_t>((w.count + 7) / 8);
+    EXPECT_EQ(file.size(), eol + 1 + bytes + 1) << "count " << w.count;
+    EXPECT_EQ(file.back(), '\n');
+    w.bits = file.substr(eol + 1, bytes);
+    return w;
+}
+
+fr2_sets fr2wm_sets(const std::string& file, int n)
+{
+    const std::size_t bytes = static_cast<std::size_t>((n + 7) / 8);
+    const std::string count = num(n) + "\n";
+    fr2_sets w;
+    EXPECT_EQ(file.size(), 6 + 2 * (count.size() + bytes + 1));
+    if (file.size() != 6 + 2 * (count.size() + bytes + 1))
+        return w;
+    EXPECT_EQ(file.substr(0, 6), "FR2WM\n");
+    EXPECT_EQ(file.substr(6, count.size()), count);
+    w.low = file.substr(6 + count.size(), bytes);
+    const std::size_t second = 6 + count.size() + bytes;
+    EXPECT_EQ(file.substr(second, 1 + count.size()), "\n" + count);
+    w.med = file.substr(second + 1 + count.size(), bytes);
+    EXPECT_EQ(file.back(), '\n');
+    return w;
 }

@@ -180,3 +180,25 @@ std::vector<double> kiwm_values(const std::string& file);
 // The ceil(m/8) packed bytes of a KCWM or XEWM file with count m; the magic
 // and count lines are checked.
 std::string packed_payload(const std::string& file, const std::string& magic, int m);
+
+// Payload bytes from a fixed linear congruential sequence (x = 1664525 x +
+// 1013904223 from `seed`, the top byte of each x): the signature bits of
+// the bit-method tests.
+std::string payload_bytes(int count, unsigned seed);
+// How many of the first n bits of two packed payloads agree.
+int matching_bits(const std::string& a, const std::string& b, int n);
+
+// A packed-bit watermark file as the programs write it.
+struct packed_file {
+    int count = -1;    // the count line
+    std::string bits;  // the ceil(count/8) packed bytes
+};
+// A KCWM or XEWM file: magic, count, exactly ceil(count/8) bytes and a
+// newline; anything else fails the current test.
+packed_file packed_watermark(const std::string& file, const std::string& magic);
+
+// The two bit sets of an FR2WM file with n bits in each, its layout checked.
+struct fr2_sets {
+    std::string low, med;
+};
+fr2_sets fr2wm_sets(const std::string& file, int n);

@@ -1,5 +1,6 @@
 // The test kit's own files: the builders give the bytes the generators write,
 // the PGM parser reads back what the builder writes, the scratch names expand.
+#include <cmath>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -53,6 +54,35 @@ TEST(testkit, watermark_builders_and_readers)
     EXPECT_EQ(packed_payload("KCWM\n12\n\x0a\x0f\n", "KCWM", 12), "\x0a\x0f");
     EXPECT_NONFATAL_FAILURE(kiwm_values("KIWM\n3\n0.5\n"), "");
     EXPECT_NONFATAL_FAILURE(packed_payload("XEWM\n12\nab\n", "KCWM", 12), "");
+}
+
+TEST(testkit, payloads_and_packed_watermarks)
+{
+    // x = 1664525 x + 1013904223 from 1: 1015568748 (0x3C87B76C), 1586005467 (0x5E88D8DB)
+    EXPECT_EQ(payload_bytes(2, 1), byte_string({0x3c, 0x5e}));
+    EXPECT_EQ(matching_bits(byte_string({0x0f}), byte_string({0x0e}), 8), 7);
+    EXPECT_EQ(matching_bits(byte_string({0x0f}), byte_string({0xf0}), 4), 0);
+    const packed_file w = packed_watermark(xewm(12, "\x0a\x0f"), "XEWM");
+    EXPECT_EQ(w.count, 12);
+    EXPECT_EQ(w.bits, "\x0a\x0f");
+    EXPECT_NONFATAL_FAILURE(packed_watermark("XEWM\n12\na\n", "XEWM"), "");
+    const fr2_sets f = fr2wm_sets(fr2wm(9, "AB", 9, "CD"), 9);
+    EXPECT_EQ(f.low, "AB");
+    EXPECT_EQ(f.med, "CD");
+    EXPECT_NONFATAL_FAILURE(fr2wm_sets(fr2wm(8, "A", 9, "BC"), 9), "");
+}
+
+TEST(testkit, texts_line_by_line)
+{
+    EXPECT_EQ(lines_of("a\nb\n\nc"), (std::vector<std::string>{"a", "b", "", "c"}));
+    EXPECT_EQ(joined({"a", "b"}), "a\nb\n");
+    EXPECT_EQ(with_line("KISG\n2\n0.1\n", 2, "3"), "KISG\n3\n0.1\n");
+    EXPECT_NONFATAL_FAILURE(with_line("KISG\n", 2, "3"), "no line 2");
+    EXPECT_EQ(stat_value("PSNR: 40.860816 dB\nRMS: 2.3\nMSE: 5.333333\n", "MSE"), 5.333333);
+    EXPECT_TRUE(std::isnan(stat_value("  PSNR: 1\n", "PSNR")));
+    EXPECT_EQ(two_decimals(28.130804), "28.13");
+    EXPECT_EQ(texture_pgm(2, 2), pgm_bytes(2, 2, {0, 37, 91, 135}));
+    EXPECT_EQ(pgm_of(1, 1, [](int, int) { return 300; }, 1000), pgm_bytes(1, 1, {300}, 1000));
 }
 
 TEST(testkit, pgm_files_round_trip)

@@ -109,6 +109,52 @@ tool_result run_refusal(const refusal& c)
     return run_refusal(c, dir);
 }
 
+refusal output_refusal(const std::string& what, const std::string& program, const std::vector<std::string>& args,
+                       const std::string& message, const std::vector<scratch_file>& files)
+{
+    std::vector<std::string> all = {"-o", "@out"};
+    all.insert(all.end(), args.begin(), args.end());
+    return {.what = what,
+            .program = program,
+            .args = all,
+            .message = message,
+            .files = files,
+            .form = message_form::last_line,
+            .output_created = true};
+}
+
+void run_pair_refusal(const pair_refusal& c, const std::string& embedder, const std::string& extractor)
+{
+    for (const std::string& program : {embedder, extractor}) {
+        const bool own_text = program == extractor && !c.extract_message.empty();
+        run_refusal({.what = c.what,
+                     .program = program,
+                     .args = c.args,
+                     .message = own_text ? c.extract_message : c.message,
+                     .files = {{"s.sig", c.signature}, {"in.pgm", c.image}}});
+    }
+}
+
+void check_usage(const std::string& program, const std::string& text,
+                 const std::vector<std::vector<std::string>>& exact,
+                 const std::vector<std::vector<std::string>>& after_getopt)
+{
+    for (const auto& args : exact) {
+        SCOPED_TRACE(describe("usage", program, args));
+        const tool_result r = run_tool(program, args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, text);
+        EXPECT_EQ(r.out, "");
+    }
+    for (const auto& args : after_getopt) {
+        SCOPED_TRACE(describe("usage", program, args));
+        const tool_result r = run_tool(program, args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_GT(r.err.size(), text.size());
+        EXPECT_TRUE(r.err.ends_with(text)) << r.err;
+    }
+}
+
 tool_case comparison(const std::string& what, const std::string& program, const std::string& signature,
                      const std::string& watermark, const std::vector<std::string>& extra,
                      const std::string& out)
@@ -135,3 +181,4 @@ refusal comparison_refusal(const std::string& what, const std::string& program, 
 
 void PrintTo(const tool_case& c, std::ostream* os) { *os << describe(c.what, c.program, c.args); }
 void PrintTo(const refusal& c, std::ostream* os) { *os << describe(c.what, c.program, c.args); }
+void PrintTo(const pair_refusal& c, std::ostream* os) { *os << c.what; }

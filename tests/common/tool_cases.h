@@ -69,6 +69,31 @@ struct refusal {
 tool_result run_refusal(const refusal& c, const scratch_dir& dir);
 tool_result run_refusal(const refusal& c);
 
+// "program -o @out args..." refused with `message` ending standard error
+// (a library may print its own lines first); @out is created and stays empty.
+refusal output_refusal(const std::string& what, const std::string& program, const std::vector<std::string>& args,
+                       const std::string& message, const std::vector<scratch_file>& files);
+
+// A refusal that an embedder and its extractor give alike, the signature in
+// s.sig and the image in in.pgm of the scratch folder.
+struct pair_refusal {
+    const char* what;
+    std::string signature;
+    std::string image;
+    std::vector<std::string> args;
+    std::string message;               // after "program: "
+    std::string extract_message = "";  // when the extractor's text differs
+};
+void run_pair_refusal(const pair_refusal& c, const std::string& embedder, const std::string& extractor);
+
+// A usage request: each argument list in `exact` ("-h", "-?", two
+// operands) prints exactly `text` on standard error and nothing else, status
+// 0; each in `after_getopt` (an unknown option, a missing argument) prints
+// getopt's own line and then `text`, status 0.
+void check_usage(const std::string& program, const std::string& text,
+                 const std::vector<std::vector<std::string>>& exact,
+                 const std::vector<std::vector<std::string>>& after_getopt);
+
 // Comparator runs: the signature in s.sig, the watermark file in w.wm.
 // "program -s @s.sig @w.wm extra..." prints `out` and nothing else, status 0.
 tool_case comparison(const std::string& what, const std::string& program, const std::string& signature,
@@ -80,6 +105,7 @@ refusal comparison_refusal(const std::string& what, const std::string& program, 
 
 void PrintTo(const tool_case& c, std::ostream* os);
 void PrintTo(const refusal& c, std::ostream* os);
+void PrintTo(const pair_refusal& c, std::ostream* os);
 
 // Names the instances of a parameterised test after their `what`.
 struct case_name {

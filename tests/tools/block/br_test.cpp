@@ -9,98 +9,20 @@
 #include <utility>
 #include <vector>
 
-#include "tool_run.h"
+#include "testkit.h"
 
 namespace {
 
-// The first value of the generator after seeding with 1: what
-// "br_sig_gen -S 1" stores as the seed line.
-constexpr int seed_of_1 = 269167349;
+// A BRSG file of n bits with skip flag k and block size b, the other
+// fields the generator's defaults.
+brsg_fields with_n(int n, int k = 0, int b = 8) { return {.n = n, .skip = k, .block_size = b}; }
 
-// The header fields of a BRSG file, as text so that a test can write any.
-struct brsg_fields {
-    std::string n = "8";
-    std::string k = "0";
-    std::string p = "1";
-    std::string P = "2";
-    std::string q = "7.000000";
-    std::string t = "10.000000";
-    std::string T = "5.000000";
-    std::string b = "8";
-    std::string seed = std::to_string(seed_of_1);
-};
-
-// A BRSG file: magic, fields, seed, packed bytes, newline.
-std::string brsg(const brsg_fields& f, const std::string& payload, const std::string& magic = "BRSG")
+// A BRSG file of the fields with the packed bytes `bits`.
+std::string brsg_of(brsg_fields f, const std::string& bits, const std::string& magic = "BRSG")
 {
-    return magic + "\n" + f.n + "\n" + f.k + "\n" + f.p + "\n" + f.P + "\n" + f.q + "\n" + f.t +
-           "\n" + f.T + "\n" + f.b + "\n" + f.seed + "\n" + payload + "\n";
-}
-
-brsg_fields with_n(int n, int k = 0, int b = 8)
-{
-    brsg_fields f;
-    f.n = std::to_string(n);
-    f.k = std::to_string(k);
-    f.b = std::to_string(b);
-    return f;
-}
-
-// A raw PGM whose sample (x, y) is f(x, y).
-template <typename F>
-std::string pgm(int cols, int rows, F f, int maxval = 255)
-{
-    std::string s = "P5\n" + std::to_string(cols) + " " + std::to_string(rows) + "\n" +
-                    std::to_string(maxval) + "\n";
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < cols; ++x) {
-            const int v = f(x, y);
-            if (maxval > 255)
-                s.push_back(static_cast<char>(v >> 8));
-            s.push_back(static_cast<char>(v & 0xff));
-        }
-    return s;
-}
-
-std::string flat_pgm(int cols, int rows, int value)
-{
-    return pgm(cols, rows, [value](int, int) { return value; });
-}
-
-// Every 8 x 8 block holds two levels in a spread step plus texture: the
-// blocks classify as steps with both zones in use.
-std::string texture_pgm(int cols, int rows)
-{
-    return pgm(cols, rows, [](int x, int y) { return (x * 37 + y * 91 + x * y * 7) % 256; });
-}
-
-// Samples of a raw PGM (magic, width, height, maxval, one white-space
-// character, then the samples).
-struct samples {
-    int cols = 0, rows = 0, maxval = 0;
-    std::string data;
-};
-
-samples parse_pgm(const std::string& file)
-{
-    samples s;
-    std::istringstream in(file);
-    std::string magic;
-    in >> magic >> s.cols >> s.rows >> s.maxval;
-    in.get();
-    s.data = file.substr(static_cast<std::size_t>(in.tellg()));
-    return s;
-}
-
-// Pseudo-random payload bytes (fixed).
-std::string payload_bytes(int count, unsigned seed)
-{
-    std::string s;
-    for (int i = 0; i < count; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        s.push_back(static_cast<char>(seed >> 24));
-    }
-    return s;
+    f.bits = bits;
+    f.magic = magic;
+    return brsg(f);
 }
 
 // The pixel origins named by the "... in block at (x/y)" lines.
@@ -153,66 +75,18 @@ TEST(br_programs, usage_text)
 {
     scratch_dir dir;
     write_file(dir.file("a.pgm"), flat_pgm(8, 8, 1));
-    for (const std::string tool : tools) {
-        const std::string text = usage_of(tool, tool == "br_extract");
-        for (const auto& args : std::vector<std::vector<std::string>>{
-                 {"-h"}, {"-?"}, {dir.file("a.pgm"), dir.file("a.pgm")}}) {
-            const tool_result r = run_tool(tool, args);
-            EXPECT_EQ(r.status, 0) << tool;
-            EXPECT_EQ(r.err, text) << tool;
-            EXPECT_EQ(r.out, "");
-        }
-        const tool_result r = run_tool(tool, {"-x"});
-        EXPECT_EQ(r.status, 0);
-        ASSERT_GT(r.err.size(), text.size());
-        EXPECT_EQ(r.err.substr(r.err.size() - text.size()), text);
-    }
+    for (const std::string tool : tools)
+        check_usage(tool, usage_of(tool, tool == "br_extract"), {{"-h"}, {"-?"}, {dir.file("a.pgm"), dir.file("a.pgm")}},
+                    {{"-x"}});
 }
 
-// A refusal: the files in the scratch folder, the arguments (with "@" standing
-// for the folder), the message after "<program>: ".
-struct refusal {
-    const char* what;
-    std::string signature;  // written to @/s.sig
-    std::string image;      // written to @/in.pgm
-    std::vector<std::string> args;
-    std::string message;
-    std::string extract_message = "";  // when the extractor's text differs
-};
+class br_refusals : public ::testing::TestWithParam<pair_refusal> {};
 
-void PrintTo(const refusal& c, std::ostream* os) { *os << c.what; }
+TEST_P(br_refusals, one_message_and_status_1) { run_pair_refusal(GetParam(), "br_embed", "br_extract"); }
 
-class br_refusals : public ::testing::TestWithParam<refusal> {};
-
-std::string at_dir(std::string s, const std::string& dir)
-{
-    if (const auto at = s.find('@'); at != std::string::npos)
-        s.replace(at, 1, dir);
-    return s;
-}
-
-TEST_P(br_refusals, one_message_and_status_1)
-{
-    const refusal& c = GetParam();
-    scratch_dir dir;
-    write_file(dir.file("s.sig"), c.signature);
-    write_file(dir.file("in.pgm"), c.image);
-    std::vector<std::string> args;
-    for (const std::string& a : c.args)
-        args.push_back(at_dir(a, dir.path()));
-    for (const std::string tool : tools) {
-        const std::string message =
-            at_dir(tool == "br_extract" && !c.extract_message.empty() ? c.extract_message : c.message, dir.path());
-        const tool_result r = run_tool(tool, args);
-        EXPECT_EQ(r.status, 1) << tool;
-        EXPECT_EQ(r.err, tool + ": " + message) << tool;
-        EXPECT_EQ(r.out, "") << tool;
-    }
-}
-
-const std::string good_sig = brsg(with_n(8), "\x5a");
+const std::string good_sig = brsg_of(with_n(8), "\x5a");
 const std::string img64 = texture_pgm(64, 64);
-const std::vector<std::string> std_args = {"-s", "@/s.sig", "@/in.pgm"};
+const std::vector<std::string> std_args = {"-s", "@s.sig", "@in.pgm"};
 
 std::vector<std::string> with(std::vector<std::string> front)
 {
@@ -220,56 +94,49 @@ std::vector<std::string> with(std::vector<std::string> front)
     return front;
 }
 
-brsg_fields field(std::string brsg_fields::*member, const std::string& value)
-{
-    brsg_fields f;
-    f.*member = value;
-    return f;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     cases, br_refusals,
     ::testing::Values(
-        refusal{"no_signature_option", good_sig, img64, {"@/in.pgm"},
+        pair_refusal{"no_signature_option", good_sig, img64, {"@in.pgm"},
                 "signature file not specified, use -s file option\n"},
-        refusal{"input_missing", good_sig, img64, {"-s", "@/s.sig", "@/none.pgm"},
-                "unable to open input file @/none.pgm\n"},
-        refusal{"signature_missing", good_sig, img64, {"-s", "@/none.sig", "@/in.pgm"},
-                "unable to open signature file @/none.sig\n"},
-        refusal{"output_unwritable", good_sig, img64, with({"-o", "@/no/dir/out"}),
-                "unable to open output file @/no/dir/out\n"},
-        refusal{"magic_three_letters", brsg(with_n(8), "x", "BRSx"), img64, std_args,
-                "invalid signature file @/s.sig\n"},
-        refusal{"magic_of_other_method", brsg(with_n(8), "x", "KCSG"), img64, std_args,
-                "invalid signature file @/s.sig\n"},
-        refusal{"ends_before_seed", "BRSG\n8\n0\n1\n2\n7.0\n10.0\n5.0\n8\n", img64, std_args,
-                "invalid signature file @/s.sig\n"},
-        refusal{"ends_after_count", "BRSG\n8\n", img64, std_args, "invalid signature file @/s.sig\n"},
-        refusal{"count_40000_in_file", brsg(with_n(40000), ""), img64, std_args,
+        pair_refusal{"input_missing", good_sig, img64, {"-s", "@s.sig", "@none.pgm"},
+                "unable to open input file @none.pgm\n"},
+        pair_refusal{"signature_missing", good_sig, img64, {"-s", "@none.sig", "@in.pgm"},
+                "unable to open signature file @none.sig\n"},
+        pair_refusal{"output_unwritable", good_sig, img64, with({"-o", "@no/dir/out"}),
+                "unable to open output file @no/dir/out\n"},
+        pair_refusal{"magic_three_letters", brsg_of(with_n(8), "x", "BRSx"), img64, std_args,
+                "invalid signature file @s.sig\n"},
+        pair_refusal{"magic_of_other_method", brsg_of(with_n(8), "x", "KCSG"), img64, std_args,
+                "invalid signature file @s.sig\n"},
+        pair_refusal{"ends_before_seed", "BRSG\n8\n0\n1\n2\n7.0\n10.0\n5.0\n8\n", img64, std_args,
+                "invalid signature file @s.sig\n"},
+        pair_refusal{"ends_after_count", "BRSG\n8\n", img64, std_args, "invalid signature file @s.sig\n"},
+        pair_refusal{"count_40000_in_file", brsg_of(with_n(40000), ""), img64, std_args,
                 "invalid signature length 40000\n"},
-        refusal{"count_negative_in_file", brsg(with_n(-1), ""), img64, std_args,
+        pair_refusal{"count_negative_in_file", brsg_of(with_n(-1), ""), img64, std_args,
                 "invalid signature length -1\n"},
-        refusal{"count_option_0", good_sig, img64, with({"-n", "0"}), "invalid signature length 0\n"},
-        refusal{"count_option_32769", good_sig, img64, with({"-n", "32769"}),
+        pair_refusal{"count_option_0", good_sig, img64, with({"-n", "0"}), "invalid signature length 0\n"},
+        pair_refusal{"count_option_32769", good_sig, img64, with({"-n", "32769"}),
                 "invalid signature length 32769\n"},
-        refusal{"block_size_0", brsg(with_n(8, 0, 0), "x"), img64, std_args, "block size 0 out of range\n"},
-        refusal{"block_size_negative", brsg(with_n(8, 0, -8), "x"), img64, std_args,
+        pair_refusal{"block_size_0", brsg_of(with_n(8, 0, 0), "x"), img64, std_args, "block size 0 out of range\n"},
+        pair_refusal{"block_size_negative", brsg_of(with_n(8, 0, -8), "x"), img64, std_args,
                 "block size -8 out of range\n"},
-        refusal{"pattern_option_4", good_sig, img64, with({"-p", "4"}), "pattern type out of range\n"},
-        refusal{"pattern_option_0", good_sig, img64, with({"-P", "0"}), "pattern type out of range\n"},
-        refusal{"pattern_4_in_file", brsg(field(&brsg_fields::p, "4"), "x"), img64, std_args,
+        pair_refusal{"pattern_option_4", good_sig, img64, with({"-p", "4"}), "pattern type out of range\n"},
+        pair_refusal{"pattern_option_0", good_sig, img64, with({"-P", "0"}), "pattern type out of range\n"},
+        pair_refusal{"pattern_4_in_file", brsg({.n = 8, .pattern1 = 4, .bits = "x"}), img64, std_args,
                 "invalid pattern type specified\n"},
-        refusal{"pattern_0_in_file", brsg(field(&brsg_fields::P, "0"), "x"), img64, std_args,
+        pair_refusal{"pattern_0_in_file", brsg({.n = 8, .pattern2 = 0, .bits = "x"}), img64, std_args,
                 "invalid pattern type specified\n"},
-        refusal{"verbosity_negative", good_sig, img64, with({"-v", "-1"}), "verbosity level -1 out of range\n"},
-        refusal{"one_bit_more_than_blocks", brsg(with_n(65), payload_bytes(9, 1)), img64, std_args,
+        pair_refusal{"verbosity_negative", good_sig, img64, with({"-v", "-1"}), "verbosity level -1 out of range\n"},
+        pair_refusal{"one_bit_more_than_blocks", brsg_of(with_n(65), payload_bytes(9, 1)), img64, std_args,
                 "image not large enough to embed 65 bits of signature\n",
                 "image not large enough to contain 65 bits of signature\n"},
-        refusal{"block_larger_than_image", brsg(with_n(1, 0, 128), "x"), img64, std_args,
+        pair_refusal{"block_larger_than_image", brsg_of(with_n(1, 0, 128), "x"), img64, std_args,
                 "image not large enough to embed 1 bits of signature\n",
                 "image not large enough to contain 1 bits of signature\n"},
         // the capacity is tested on the header, before any row is read
-        refusal{"capacity_before_rows", brsg(with_n(2), "x"), "P5\n8 8\n255\n", std_args,
+        pair_refusal{"capacity_before_rows", brsg_of(with_n(2), "x"), "P5\n8 8\n255\n", std_args,
                 "image not large enough to embed 2 bits of signature\n",
                 "image not large enough to contain 2 bits of signature\n"}));
 
@@ -283,10 +150,10 @@ TEST(br_programs, one_block_worked_by_hand)
 {
     scratch_dir dir;
     brsg_fields f = with_n(1, 1, 4);
-    f.P = "1";
-    write_file(dir.file("s.sig"), brsg(f, "\x01"));
+    f.pattern2 = 1;
+    write_file(dir.file("s.sig"), brsg_of(f, "\x01"));
     const int in[4][4] = {{10, 11, 100, 101}, {12, 13, 102, 103}, {14, 15, 104, 105}, {16, 17, 106, 107}};
-    write_file(dir.file("in.pgm"), pgm(4, 4, [&in](int x, int y) { return in[y][x]; }));
+    write_file(dir.file("in.pgm"), pgm_of(4, 4, [&in](int x, int y) { return in[y][x]; }));
     const tool_result e = run_tool("br_embed", {"-v", "9", "-s", dir.file("s.sig"), dir.file("in.pgm")});
     ASSERT_EQ(e.status, 0) << e.err;
     EXPECT_EQ(e.err,
@@ -302,7 +169,7 @@ TEST(br_programs, one_block_worked_by_hand)
               "m*_2A = 107.000000, m*_2B = 100.000000\n"
               "var 3 -7 1 -2\n");
     const int want[4][4] = {{13, 14, 100, 99}, {15, 16, 100, 101}, {7, 8, 105, 106}, {16, 17, 107, 108}};
-    EXPECT_EQ(e.out, pgm(4, 4, [&want](int x, int y) { return want[y][x]; }));
+    EXPECT_EQ(e.out, pgm_of(4, 4, [&want](int x, int y) { return want[y][x]; }));
 
     // The marked block: Smax 82, zone 1 = 13, 14, 15 (A) and 7, 8 (B),
     // zone 2 = 105..108 (A) and 100, 100, 101 (B); both sigmas positive.
@@ -325,7 +192,7 @@ TEST(br_programs, one_block_worked_by_hand)
 TEST(br_programs, draws_blocks_in_order)
 {
     scratch_dir dir;
-    write_file(dir.file("s.sig"), brsg(with_n(5, 1), "\x15"));
+    write_file(dir.file("s.sig"), brsg_of(with_n(5, 1), "\x15"));
     write_file(dir.file("in.pgm"), img64);
     const std::vector<std::pair<int, int>> want = {{56, 0}, {24, 48}, {40, 24}, {16, 40}, {40, 48}};
     const tool_result e = run_tool("br_embed", {"-v", "1", "-s", dir.file("s.sig"), "-o", dir.file("m.pgm"), dir.file("in.pgm")});
@@ -343,7 +210,7 @@ TEST(br_programs, draws_blocks_in_order)
 TEST(br_programs, every_block_once)
 {
     scratch_dir dir;
-    write_file(dir.file("s.sig"), brsg(with_n(64, 1), payload_bytes(8, 4)));
+    write_file(dir.file("s.sig"), brsg_of(with_n(64, 1), payload_bytes(8, 4)));
     write_file(dir.file("in.pgm"), img64);
     const tool_result e = run_tool("br_embed", {"-v", "1", "-s", dir.file("s.sig"), "-o", dir.file("m.pgm"), dir.file("in.pgm")});
     ASSERT_EQ(e.status, 0) << e.err;
@@ -363,7 +230,7 @@ TEST(br_programs, every_block_once)
 TEST(br_programs, out_of_blocks)
 {
     scratch_dir dir;
-    write_file(dir.file("s.sig"), brsg(with_n(1), "\x01"));
+    write_file(dir.file("s.sig"), brsg_of(with_n(1), "\x01"));
     write_file(dir.file("in.pgm"), flat_pgm(64, 64, 120));
     const tool_result e = run_tool("br_embed", {"-v", "1", "-s", dir.file("s.sig"), dir.file("in.pgm")});
     EXPECT_EQ(e.status, 1);
@@ -400,7 +267,7 @@ TEST(br_programs, no_bits)
     scratch_dir dir;
     write_file(dir.file("in.pgm"), img64);
     for (const int b : {1, 8, 100}) {
-        write_file(dir.file("s.sig"), brsg(with_n(0, 0, b), ""));
+        write_file(dir.file("s.sig"), brsg_of(with_n(0, 0, b), ""));
         const tool_result e = run_tool("br_embed", {"-v", "9", "-s", dir.file("s.sig"), dir.file("in.pgm")});
         EXPECT_EQ(e.status, 0) << e.err;
         EXPECT_EQ(e.err, "");
@@ -417,11 +284,11 @@ TEST(br_programs, no_bits)
 TEST(br_programs, skip_flag_from_file_and_option)
 {
     scratch_dir dir;
-    write_file(dir.file("in.pgm"), pgm(64, 64, [](int x, int y) { return x < 32 ? 90 : (x * 37 + y * 91 + x * y * 7) % 256; }));
+    write_file(dir.file("in.pgm"), pgm_of(64, 64, [](int x, int y) { return x < 32 ? 90 : (x * 37 + y * 91 + x * y * 7) % 256; }));
     const std::string payload = payload_bytes(3, 9);
     std::string out[3][2];
     for (const int k : {0, 1, 2}) {
-        write_file(dir.file("s.sig"), brsg(with_n(24, k), payload));
+        write_file(dir.file("s.sig"), brsg_of(with_n(24, k), payload));
         const tool_result e = run_tool("br_embed", {"-s", dir.file("s.sig"), "-o", dir.file("m.pgm"), dir.file("in.pgm")});
         ASSERT_EQ(e.status, 0) << e.err;
         out[k][0] = read_file(dir.file("m.pgm"));
@@ -434,7 +301,7 @@ TEST(br_programs, skip_flag_from_file_and_option)
     EXPECT_FALSE(out[0][0] == out[1][0]);
 
     // -k wins over the file's 0.
-    write_file(dir.file("s.sig"), brsg(with_n(24, 0), payload));
+    write_file(dir.file("s.sig"), brsg_of(with_n(24, 0), payload));
     const tool_result e = run_tool("br_embed", {"-k", "-s", dir.file("s.sig"), dir.file("in.pgm")});
     EXPECT_TRUE(e.out == out[1][0]);
 }
@@ -446,14 +313,14 @@ TEST(br_programs, command_line_and_warnings)
     scratch_dir dir;
     const std::string img = data_path("images/grass.pgm");
     const std::string payload = payload_bytes(25, 5);
-    write_file(dir.file("a.sig"), brsg(with_n(200, 1), payload));
+    write_file(dir.file("a.sig"), brsg_of(with_n(200, 1), payload));
     brsg_fields other = with_n(300, 1);
-    other.p = "3";
-    other.P = "3";
-    other.q = "3.0";
-    other.t = "20.0";
-    other.T = "2.0";
-    write_file(dir.file("b.sig"), brsg(other, payload + payload_bytes(13, 6)));
+    other.pattern1 = 3;
+    other.pattern2 = 3;
+    other.strength = "3.0";
+    other.noise_threshold = "20.0";
+    other.slope_threshold = "2.0";
+    write_file(dir.file("b.sig"), brsg_of(other, payload + payload_bytes(13, 6)));
     const tool_result a = run_tool("br_embed", {"-s", dir.file("a.sig"), img});
     ASSERT_EQ(a.status, 0) << a.err;
     const tool_result b = run_tool("br_embed", {"-b", "16", "-n", "200", "-p", "1", "-P", "2", "-q", "7", "-t", "10",
@@ -485,8 +352,8 @@ TEST(br_programs, command_line_and_warnings)
 
     // The extractor's result depends neither on the stored bits nor on q.
     brsg_fields q9 = with_n(200, 1);
-    q9.q = "9.5";
-    write_file(dir.file("c.sig"), brsg(q9, payload_bytes(25, 77)));
+    q9.strength = "9.5";
+    write_file(dir.file("c.sig"), brsg_of(q9, payload_bytes(25, 77)));
     const tool_result xa = run_tool("br_extract", {"-s", dir.file("a.sig"), dir.file("m.pgm")});
     const tool_result xc = run_tool("br_extract", {"-s", dir.file("c.sig"), dir.file("m.pgm")});
     const tool_result xq = run_tool("br_extract", {"-q", "-2", "-s", dir.file("a.sig"), dir.file("m.pgm")});
@@ -515,7 +382,7 @@ TEST(br_programs, short_payload_and_closing_newline)
     const tool_result e = run_tool("br_embed", {"-v", "1", "-s", dir.file("s.sig"), dir.file("in.pgm")});
     ASSERT_EQ(e.status, 0) << e.err;
     EXPECT_EQ(bits_told(e.err), "1111111100000000");
-    write_file(dir.file("s.sig"), brsg(with_n(8, 1), "\xff"));
+    write_file(dir.file("s.sig"), brsg_of(with_n(8, 1), "\xff"));
     const tool_result l = run_tool("br_embed", {"-n", "16", "-v", "1", "-s", dir.file("s.sig"), dir.file("in.pgm")});
     ASSERT_EQ(l.status, 0) << l.err;
     EXPECT_EQ(bits_told(l.err), "1111111101010000");
@@ -526,7 +393,7 @@ TEST(br_programs, short_payload_and_closing_newline)
 TEST(br_extract, watermark_file_layout)
 {
     scratch_dir dir;
-    write_file(dir.file("s.sig"), brsg(with_n(12, 1), "\xff\xff"));
+    write_file(dir.file("s.sig"), brsg_of(with_n(12, 1), "\xff\xff"));
     write_file(dir.file("in.pgm"), img64);
     const tool_result x = run_tool("br_extract", {"-s", dir.file("s.sig"), "-o", dir.file("w"), dir.file("in.pgm")});
     ASSERT_EQ(x.status, 0) << x.err;
@@ -544,19 +411,19 @@ TEST(br_extract, watermark_file_layout)
 TEST(br_embed, changes_only_the_drawn_blocks)
 {
     scratch_dir dir;
-    write_file(dir.file("s.sig"), brsg(with_n(2000, 1, 6), payload_bytes(250, 3)));
+    write_file(dir.file("s.sig"), brsg_of(with_n(2000, 1, 6), payload_bytes(250, 3)));
     const tool_result e = run_tool("br_embed", {"-v", "1", "-s", dir.file("s.sig"), data_path("images/rocket.pgm")});
     ASSERT_EQ(e.status, 0) << e.err;
-    const samples in = parse_pgm(read_file(data_path("images/rocket.pgm")));
-    const samples out = parse_pgm(e.out);
+    const pgm_image in = parse_pgm(read_file(data_path("images/rocket.pgm")));
+    const pgm_image out = parse_pgm(e.out);
     EXPECT_EQ(e.out.substr(0, 15), "P5\n640 427\n255\n");
-    ASSERT_EQ(out.data.size(), in.data.size());
+    ASSERT_EQ(out.samples.size(), in.samples.size());
     const auto named = blocks_named(e.err);
     ASSERT_EQ(named.size(), 2000u);
     const std::set<std::pair<int, int>> drawn(named.begin(), named.end());
     int changed = 0;
-    for (std::size_t k = 0; k < in.data.size(); ++k)
-        if (in.data[k] != out.data[k]) {
+    for (std::size_t k = 0; k < in.samples.size(); ++k)
+        if (in.samples[k] != out.samples[k]) {
             const int x = static_cast<int>(k % 640), y = static_cast<int>(k / 640);
             ASSERT_LT(x, 636);
             ASSERT_LT(y, 426);
@@ -571,17 +438,15 @@ TEST(br_embed, changes_only_the_drawn_blocks)
 TEST(br_embed, keeps_maxval_and_clips_marked_samples)
 {
     scratch_dir dir;
-    write_file(dir.file("s.sig"), brsg(with_n(1, 1), "\x01"));
-    write_file(dir.file("in.pgm"), pgm(16, 8, [](int x, int y) { return x < 8 ? 900 : 300 + (x * 7 + y * 13) % 100; }, 1000));
+    write_file(dir.file("s.sig"), brsg_of(with_n(1, 1), "\x01"));
+    write_file(dir.file("in.pgm"), pgm_of(16, 8, [](int x, int y) { return x < 8 ? 900 : 300 + (x * 7 + y * 13) % 100; }, 1000));
     const tool_result e = run_tool("br_embed", {"-v", "1", "-s", dir.file("s.sig"), dir.file("in.pgm")});
     ASSERT_EQ(e.status, 0) << e.err;
     EXPECT_EQ(e.out.substr(0, 13), "P5\n16 8\n1000\n");
-    const samples out = parse_pgm(e.out);
-    ASSERT_EQ(out.data.size(), 2u * 16 * 8);
-    const auto sample = [&out](int x, int y) {
-        const std::size_t k = 2 * static_cast<std::size_t>(16 * y + x);
-        return (static_cast<unsigned char>(out.data[k]) << 8) | static_cast<unsigned char>(out.data[k + 1]);
-    };
+    const pgm_image out = parse_pgm(e.out);
+    ASSERT_EQ(out.maxval, 1000);
+    ASSERT_EQ(out.samples.size(), 16u * 8);
+    const auto sample = [&out](int x, int y) { return out.samples[static_cast<std::size_t>(16 * y + x)]; };
     const int bx = blocks_named(e.err).at(0).first;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x) {
@@ -614,7 +479,7 @@ TEST_P(br_real_images, bits_come_back)
 {
     const real_case& c = GetParam();
     scratch_dir dir;
-    write_file(dir.file("s.sig"), brsg(with_n(1000, c.k), payload_bytes(125, 21)));
+    write_file(dir.file("s.sig"), brsg_of(with_n(1000, c.k), payload_bytes(125, 21)));
     const std::string img = data_path(std::string("images/") + c.image + ".pgm");
     const tool_result e = run_tool("br_embed", {"-s", dir.file("s.sig"), "-o", dir.file("m.pgm"), img});
     ASSERT_EQ(e.status, 0) << e.err;

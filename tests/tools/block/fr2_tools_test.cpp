@@ -10,107 +10,25 @@
 #include <string>
 #include <vector>
 
-#include "tool_run.h"
+#include "testkit.h"
 
 namespace {
 
-// An FR2SG file: magic, n, alpha, gamma, seed, packed bytes, newline.
-std::string fr2sg(int n, const std::string& alpha, const std::string& gamma, int seed,
-                  const std::string& payload, const std::string& magic = "FR2SG")
-{
-    return magic + "\n" + std::to_string(n) + "\n" + alpha + "\n" + gamma + "\n" +
-           std::to_string(seed) + "\n" + payload + "\n";
-}
-
-// Pseudo-random payload bytes (fixed).
-std::string payload_bytes(int count, unsigned seed)
-{
-    std::string s;
-    for (int i = 0; i < count; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        s.push_back(static_cast<char>(seed >> 24));
-    }
-    return s;
-}
-
-// A raw PGM of maxval 255 whose sample (x, y) is f(x, y).
-template <typename F>
-std::string pgm(int cols, int rows, F f)
-{
-    std::string s = "P5\n" + std::to_string(cols) + " " + std::to_string(rows) + "\n255\n";
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < cols; ++x)
-            s.push_back(static_cast<char>(f(x, y)));
-    return s;
-}
-
-std::string texture_pgm(int cols, int rows)
-{
-    return pgm(cols, rows, [](int x, int y) { return (x * 37 + y * 91 + x * y * 7) % 256; });
-}
-
-// The samples of a raw PGM written as above or by Netpbm (no comments).
-std::string pgm_samples(const std::string& file)
-{
-    std::istringstream in(file);
-    std::string magic;
-    int cols = 0, rows = 0, maxval = 0;
-    in >> magic >> cols >> rows >> maxval;
-    in.get();
-    return file.substr(static_cast<std::size_t>(in.tellg()));
-}
-
 double psnr(const std::string& a, const std::string& b)
 {
-    const std::string x = pgm_samples(a), y = pgm_samples(b);
+    const std::vector<int> x = parse_pgm(a).samples, y = parse_pgm(b).samples;
     EXPECT_EQ(x.size(), y.size());
     double sum = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        const double d = static_cast<unsigned char>(x[i]) - static_cast<unsigned char>(y[i]);
+    for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
+        const double d = x[i] - y[i];
         sum += d * d;
     }
     return 10 * std::log10(255.0 * 255.0 / (sum / static_cast<double>(x.size())));
 }
 
-int bit_of(const std::string& bytes, int i) { return (bytes[i / 8] >> (i % 8)) & 1; }
-
-// The two bit sets of an FR2WM file with n bits each, its layout checked.
-struct fr2wm {
-    std::string low, med;
-};
-
-fr2wm parse_fr2wm(const std::string& file, int n)
-{
-    const std::size_t bytes = static_cast<std::size_t>((n + 7) / 8);
-    const std::string count = std::to_string(n) + "\n";
-    fr2wm w;
-    EXPECT_EQ(file.size(), 6 + 2 * (count.size() + bytes + 1));
-    if (file.size() != 6 + 2 * (count.size() + bytes + 1))
-        return w;
-    EXPECT_EQ(file.substr(0, 6), "FR2WM\n");
-    EXPECT_EQ(file.substr(6, count.size()), count);
-    w.low = file.substr(6 + count.size(), bytes);
-    const std::size_t second = 6 + count.size() + bytes;
-    EXPECT_EQ(file.substr(second, 1 + count.size()), "\n" + count);
-    w.med = file.substr(second + 1 + count.size(), bytes);
-    EXPECT_EQ(file.back(), '\n');
-    return w;
-}
-
-int matching_bits(const std::string& a, const std::string& b, int n)
-{
-    int same = 0;
-    for (int i = 0; i < n; ++i)
-        same += bit_of(a, i) == bit_of(b, i);
-    return same;
-}
-
 std::string jpeg75(const scratch_dir& dir, const std::string& image)
 {
-    const std::string cmd = "pnmtojpeg -quality=75 " + image + " 2>/dev/null | jpegtopnm > " +
-                            dir.file("attacked.pgm") + " 2>/dev/null";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    return dir.file("attacked.pgm");
+    return jpeg_copy(image, 75, dir.file("attacked.pgm"));
 }
 
 const std::string embed_usage =
@@ -157,88 +75,99 @@ TEST(fr2_tools, usage_texts)
 
 TEST(fr2_tools, refusals)
 {
-    scratch_dir dir;
-    const std::string good = dir.file("good.sig");
-    write_file(good, fr2sg(8, "0.250000", "1.000000", 1, "\x5a"));
-    const auto sig = [&](const std::string& name, const std::string& bytes) {
-        write_file(dir.file(name), bytes);
-        return dir.file(name);
+    const std::string good = fr2sg({.n = 8, .bits = "\x5a"});
+    const std::vector<scratch_file> files = {
+        {"good.sig", good},
+        {"t.pgm", texture_pgm(64, 64)},
+        {"flat.pgm", flat_pgm(16, 16, 77)},
+        {"row.pgm", texture_pgm(64, 1)},
+        {"n0", fr2sg({.n = 0})},
+        {"n40000", fr2sg({.n = 40000, .bits = "x"})},
+        {"a0", fr2sg({.n = 8, .alpha = "0.000000", .bits = "\x5a"})},
+        {"a1", fr2sg({.n = 8, .alpha = "1.000000", .bits = "\x5a"})},
+        {"g0", fr2sg({.n = 8, .gamma = "0.000000", .bits = "\x5a"})},
+        {"gneg", fr2sg({.n = 8, .gamma = "-2.000000", .bits = "\x5a"})},
+        {"short", "FR2SG\n24\n0.25\n1.0\n1\nab"},
+        {"noseed", "FR2SG\n8\n0.25\n1.0\n"},
+        {"fr2s", "FR2S\n8\n0.25\n1.0\n1\nZ\n"},
     };
+    const std::vector<refusal> cases = {
+        {.program = "fr2_embed", .args = {"@t.pgm"}, .message = "signature file not specified, use -s file option\n"},
+        {.program = "fr2_embed", .args = {"-s", "@fr2s", "@t.pgm"}, .message = "invalid signature file @fr2s\n"},
+        {.program = "fr2_embed", .args = {"-s", "@n0", "@t.pgm"}, .message = "watermark length 0 out of range\n"},
+        {.program = "fr2_embed", .args = {"-s", "@n40000", "@t.pgm"},
+         .message = "watermark length 40000 out of range\n"},
+        {.program = "fr2_embed", .args = {"-s", "@a0", "@t.pgm"}, .message = "alpha factor 0.000000 out of range\n"},
+        {.program = "fr2_embed", .args = {"-s", "@a1", "@t.pgm"}, .message = "alpha factor 1.000000 out of range\n"},
+        {.program = "fr2_embed", .args = {"-s", "@g0", "@t.pgm"}, .message = "gamma factor 0.000000 out of range\n"},
+        {.program = "fr2_embed", .args = {"-s", "@gneg", "@t.pgm"},
+         .message = "gamma factor -2.000000 out of range\n"},
+        {.program = "fr2_embed", .args = {"-s", "@short", "@t.pgm"}, .message = "invalid signature file @short\n"},
+        {.program = "fr2_embed", .args = {"-s", "@noseed", "@t.pgm"}, .message = "invalid signature file @noseed\n"},
+        {.program = "fr2_embed", .args = {"-a", "0", "-s", "@good.sig", "@t.pgm"},
+         .message = "alpha factor 0.000000 out of range\n"},
+        {.program = "fr2_embed", .args = {"-a", "nan", "-s", "@good.sig", "@t.pgm"},
+         .message = "alpha factor nan out of range\n"},
+        {.program = "fr2_embed", .args = {"-a", "1.5", "-s", "@good.sig", "@t.pgm"},
+         .message = "alpha factor 1.500000 out of range\n"},
+        {.program = "fr2_embed", .args = {"-g", "0", "-s", "@good.sig", "@t.pgm"},
+         .message = "gamma factor 0.000000 out of range\n"},
+        {.program = "fr2_embed", .args = {"-g", "nan", "-s", "@good.sig", "@t.pgm"},
+         .message = "gamma factor nan out of range\n"},
+        {.program = "fr2_embed", .args = {"-n", "-1", "-s", "@good.sig", "@t.pgm"},
+         .message = "normalisation factor -1.000000 out of range\n"},
+        {.program = "fr2_embed", .args = {"-n", "nan", "-s", "@good.sig", "@t.pgm"},
+         .message = "normalisation factor nan out of range\n"},
+        {.program = "fr2_embed", .args = {"-v", "-1", "-s", "@good.sig", "@t.pgm"},
+         .message = "verbosity level -1 out of range\n"},
+        {.program = "fr2_embed", .args = {"-s", "@missing", "@t.pgm"},
+         .message = "unable to open signature file @missing\n"},
+        {.program = "fr2_embed", .args = {"-s", "@good.sig", "@none.pgm"},
+         .message = "unable to open input file @none.pgm\n"},
+        {.program = "fr2_embed", .args = {"-s", "@good.sig", "@flat.pgm"},
+         .message = "all samples of the image are equal, no deviation to normalise\n"},
+        {.program = "fr2_embed", .args = {"-s", "@good.sig", "@row.pgm"},
+         .message = "image height 1 too small, at least 2 rows needed\n"},
+        {.program = "fr2_extract", .args = {"@t.pgm"}, .message = "signature file not specified, use -s file option\n"},
+        {.program = "fr2_extract", .args = {"-s", "@n0", "@t.pgm"}, .message = "watermark length 0 out of range\n"},
+        {.program = "fr2_extract", .args = {"-s", "@n40000", "@t.pgm"},
+         .message = "watermark length 40000 out of range\n"},
+        {.program = "fr2_extract", .args = {"-s", "@a0", "@t.pgm"}, .message = "alpha factor 0.000000 out of range\n"},
+        {.program = "fr2_extract", .args = {"-s", "@short", "@t.pgm"}, .message = "invalid signature file @short\n"},
+        {.program = "fr2_extract", .args = {"-a", "nan", "-s", "@good.sig", "@t.pgm"},
+         .message = "alpha factor nan out of range\n"},
+        {.program = "fr2_extract", .args = {"-b", "0", "-s", "@good.sig", "@t.pgm"},
+         .message = "beta factor 0.000000 out of range\n"},
+        {.program = "fr2_extract", .args = {"-n", "nan", "-s", "@good.sig", "@t.pgm"},
+         .message = "normalisation factor nan out of range\n"},
+        {.program = "fr2_extract", .args = {"-s", "@good.sig", "@flat.pgm"},
+         .message = "all samples of the image are equal, no deviation to normalise\n"},
+        {.program = "fr2_extract", .args = {"-s", "@good.sig", "@row.pgm"},
+         .message = "image height 1 too small, at least 2 rows needed\n"},
+    };
+    for (refusal c : cases) {
+        c.files = files;
+        run_refusal(c);
+    }
+
+    scratch_dir dir;
+    const std::string sig = dir.file("good.sig");
+    write_file(sig, good);
     const std::string image = dir.file("t.pgm");
     write_file(image, texture_pgm(64, 64));
-    const std::string flat = dir.file("flat.pgm");
-    write_file(flat, pgm(16, 16, [](int, int) { return 77; }));
-    const std::string one_row = dir.file("row.pgm");
-    write_file(one_row, texture_pgm(64, 1));
     const std::string side100 = dir.file("side100.pgm");
     write_file(side100, texture_pgm(100, 100));
     const std::string header100 = dir.file("header100.pgm");
     write_file(header100, "P5\n100 100\n255\n");  // no rows: the embedder must stop first
-
-    const std::string n0 = sig("n0", fr2sg(0, "0.250000", "1.000000", 1, ""));
-    const std::string n40000 = sig("n40000", fr2sg(40000, "0.250000", "1.000000", 1, "x"));
-    const std::string alpha0 = sig("a0", fr2sg(8, "0.000000", "1.000000", 1, "\x5a"));
-    const std::string alpha1 = sig("a1", fr2sg(8, "1.000000", "1.000000", 1, "\x5a"));
-    const std::string gamma0 = sig("g0", fr2sg(8, "0.250000", "0.000000", 1, "\x5a"));
-    const std::string gamma_neg = sig("gneg", fr2sg(8, "0.250000", "-2.000000", 1, "\x5a"));
-    const std::string short_payload = sig("short", "FR2SG\n24\n0.25\n1.0\n1\nab");
-    const std::string no_seed = sig("noseed", "FR2SG\n8\n0.25\n1.0\n");
-    const std::string four_letters = sig("fr2s", "FR2S\n8\n0.25\n1.0\n1\nZ\n");
-
-    struct refusal {
-        std::string tool;
-        std::vector<std::string> args;
-        std::string message;  // after "<tool>: "
-    };
-    const std::vector<refusal> cases = {
-        {"fr2_embed", {image}, "signature file not specified, use -s file option\n"},
-        {"fr2_embed", {"-s", four_letters, image}, "invalid signature file " + four_letters + "\n"},
-        {"fr2_embed", {"-s", n0, image}, "watermark length 0 out of range\n"},
-        {"fr2_embed", {"-s", n40000, image}, "watermark length 40000 out of range\n"},
-        {"fr2_embed", {"-s", alpha0, image}, "alpha factor 0.000000 out of range\n"},
-        {"fr2_embed", {"-s", alpha1, image}, "alpha factor 1.000000 out of range\n"},
-        {"fr2_embed", {"-s", gamma0, image}, "gamma factor 0.000000 out of range\n"},
-        {"fr2_embed", {"-s", gamma_neg, image}, "gamma factor -2.000000 out of range\n"},
-        {"fr2_embed", {"-s", short_payload, image}, "invalid signature file " + short_payload + "\n"},
-        {"fr2_embed", {"-s", no_seed, image}, "invalid signature file " + no_seed + "\n"},
-        {"fr2_embed", {"-a", "0", "-s", good, image}, "alpha factor 0.000000 out of range\n"},
-        {"fr2_embed", {"-a", "nan", "-s", good, image}, "alpha factor nan out of range\n"},
-        {"fr2_embed", {"-a", "1.5", "-s", good, image}, "alpha factor 1.500000 out of range\n"},
-        {"fr2_embed", {"-g", "0", "-s", good, image}, "gamma factor 0.000000 out of range\n"},
-        {"fr2_embed", {"-g", "nan", "-s", good, image}, "gamma factor nan out of range\n"},
-        {"fr2_embed", {"-n", "-1", "-s", good, image}, "normalisation factor -1.000000 out of range\n"},
-        {"fr2_embed", {"-n", "nan", "-s", good, image}, "normalisation factor nan out of range\n"},
-        {"fr2_embed", {"-v", "-1", "-s", good, image}, "verbosity level -1 out of range\n"},
-        {"fr2_embed", {"-s", dir.file("missing"), image},
-         "unable to open signature file " + dir.file("missing") + "\n"},
-        {"fr2_embed", {"-s", good, dir.file("none.pgm")},
-         "unable to open input file " + dir.file("none.pgm") + "\n"},
-        {"fr2_embed", {"-s", good, flat}, "all samples of the image are equal, no deviation to normalise\n"},
-        {"fr2_embed", {"-s", good, one_row}, "image height 1 too small, at least 2 rows needed\n"},
-        {"fr2_extract", {image}, "signature file not specified, use -s file option\n"},
-        {"fr2_extract", {"-s", n0, image}, "watermark length 0 out of range\n"},
-        {"fr2_extract", {"-s", n40000, image}, "watermark length 40000 out of range\n"},
-        {"fr2_extract", {"-s", alpha0, image}, "alpha factor 0.000000 out of range\n"},
-        {"fr2_extract", {"-s", short_payload, image}, "invalid signature file " + short_payload + "\n"},
-        {"fr2_extract", {"-a", "nan", "-s", good, image}, "alpha factor nan out of range\n"},
-        {"fr2_extract", {"-b", "0", "-s", good, image}, "beta factor 0.000000 out of range\n"},
-        {"fr2_extract", {"-n", "nan", "-s", good, image}, "normalisation factor nan out of range\n"},
-        {"fr2_extract", {"-s", good, flat}, "all samples of the image are equal, no deviation to normalise\n"},
-        {"fr2_extract", {"-s", good, one_row}, "image height 1 too small, at least 2 rows needed\n"},
-    };
-    for (const refusal& c : cases) {
-        const tool_result r = run_tool(c.tool, c.args);
-        EXPECT_EQ(r.status, 1) << c.tool << " " << c.message;
-        EXPECT_EQ(r.err, c.tool + ": " + c.message);
-        EXPECT_EQ(r.out, "") << c.message;
-    }
+    const std::string gamma0 = dir.file("g0");
+    write_file(gamma0, fr2sg({.n = 8, .gamma = "0.000000", .bits = "\x5a"}));
 
     // A side that is not a power of two: the transform's own message; the
     // embedder stops before the rows are read, the extractor after them.
-    tool_result r = run_tool("fr2_embed", {"-s", good, header100});
+    tool_result r = run_tool("fr2_embed", {"-s", sig, header100});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "dct_NxN: 100 not a power of 2\n");
-    r = run_tool("fr2_extract", {"-v", "6", "-s", good, side100});
+    r = run_tool("fr2_extract", {"-v", "6", "-s", sig, side100});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.starts_with("fr2_extract: mean ")) << r.err;
     EXPECT_TRUE(r.err.ends_with("dct_NxN: 100 not a power of 2\n")) << r.err;
@@ -253,7 +182,7 @@ TEST(fr2_tools, too_few_coefficients_for_the_low_bits)
 {
     scratch_dir dir;
     const std::string sig = dir.file("s.sig");
-    write_file(sig, fr2sg(100, "0.250000", "1.000000", 1, payload_bytes(13, 3)));
+    write_file(sig, fr2sg({.n = 100, .bits = payload_bytes(13, 3)}));
     const std::string image = dir.file("t.pgm");
     write_file(image, texture_pgm(8, 8));  // 63 positions for 100 bits
 
@@ -274,7 +203,7 @@ TEST(fr2_tools, too_few_coefficients_for_the_low_bits)
     EXPECT_LT(found, 64);
     EXPECT_NE(r.err.find("\nlow_freq correlation: "), std::string::npos);
     EXPECT_NE(r.err.find("\nmed_freq correlation: "), std::string::npos);
-    const fr2wm w = parse_fr2wm(r.out, 100);
+    const fr2_sets w = fr2wm_sets(r.out, 100);
     for (int i = found; i < 104; ++i)
         EXPECT_EQ(bit_of(w.low, i), 0) << i;  // never found, and the padding
     for (int i = 100; i < 104; ++i)
@@ -298,18 +227,18 @@ TEST(fr2_tools, verbosity_lines)
 {
     scratch_dir dir;
     const std::string sig = dir.file("s.sig");
-    write_file(sig, fr2sg(8, "0.250000", "1.000000", 5, "\xa7"));
+    write_file(sig, fr2sg({.n = 8, .seed = 5, .bits = "\xa7"}));
     const std::string image_bytes = texture_pgm(32, 32);
     const std::string image = dir.file("t.pgm");
     write_file(image, image_bytes);
 
     // Mean and sample deviation of the image, computed here.
-    const std::string s = pgm_samples(image_bytes);
+    const std::vector<int> s = parse_pgm(image_bytes).samples;
     double mean = 0, squares = 0;
-    for (unsigned char c : s)
+    for (const int c : s)
         mean += c;
     mean /= static_cast<double>(s.size());
-    for (unsigned char c : s)
+    for (const int c : s)
         squares += (c - mean) * (c - mean);
     const double deviation = std::sqrt(squares / static_cast<double>(s.size() - 1));
     char line[200];
@@ -357,7 +286,7 @@ TEST(fr2_tools, real_images_at_the_defaults)
         scratch_dir dir;
         const std::string payload = payload_bytes(13, static_cast<unsigned>(c.seed));
         const std::string sig = dir.file("s.sig");
-        write_file(sig, fr2sg(100, "0.250000", "1.000000", c.seed, payload));
+        write_file(sig, fr2sg({.n = 100, .seed = c.seed, .bits = payload}));
         const std::string original = data_path(std::string("images/") + c.name + ".pgm");
         const std::string marked = dir.file("m.pgm");
         ASSERT_EQ(run_tool("fr2_embed", {"-s", sig, "-o", marked, original}).status, 0);
@@ -365,21 +294,21 @@ TEST(fr2_tools, real_images_at_the_defaults)
 
         tool_result r = run_tool("fr2_extract", {"-s", sig, marked});
         ASSERT_EQ(r.status, 0) << r.err;
-        fr2wm w = parse_fr2wm(r.out, 100);
+        fr2_sets w = fr2wm_sets(r.out, 100);
         EXPECT_EQ(matching_bits(payload, w.med, 100), 100);
         EXPECT_GE(matching_bits(payload, w.low, 100), c.min_low);
 
         // Metamorphic: another factor scales every coefficient alike; the
         // medium decisions compare two sums over the same coefficients.
         r = run_tool("fr2_extract", {"-n", "2048", "-s", sig, marked});
-        EXPECT_EQ(parse_fr2wm(r.out, 100).med, w.med);
+        EXPECT_EQ(fr2wm_sets(r.out, 100).med, w.med);
 
         r = run_tool("fr2_extract", {"-s", sig, jpeg75(dir, marked)});
-        w = parse_fr2wm(r.out, 100);
+        w = fr2wm_sets(r.out, 100);
         EXPECT_EQ(matching_bits(payload, w.med, 100), 100);
 
         r = run_tool("fr2_extract", {"-s", sig, original});
-        w = parse_fr2wm(r.out, 100);
+        w = fr2wm_sets(r.out, 100);
         EXPECT_GE(matching_bits(payload, w.med, 100), 30);
         EXPECT_LE(matching_bits(payload, w.med, 100), 70);
     }
@@ -394,7 +323,7 @@ TEST(fr2_tools, low_set_whole_without_cell_1_moves)
 {
     scratch_dir dir;
     const std::string original = data_path("images/grass.pgm");
-    write_file(dir.file("zero.sig"), fr2sg(100, "0.250000", "1.000000", 1, std::string(13, '\0')));
+    write_file(dir.file("zero.sig"), fr2sg({.n = 100, .bits = std::string(13, '\0')}));
     tool_result r = run_tool("fr2_embed", {"-v", "4", "-s", dir.file("zero.sig"), original});
     ASSERT_EQ(r.status, 0);
     std::string payload = payload_bytes(13, 99);
@@ -417,17 +346,17 @@ TEST(fr2_tools, low_set_whole_without_cell_1_moves)
     EXPECT_GT(cell1, 0);  // the case is not trivial
 
     const std::string sig = dir.file("s.sig");
-    write_file(sig, fr2sg(100, "0.250000", "1.000000", 1, payload));
+    write_file(sig, fr2sg({.n = 100, .bits = payload}));
     const std::string marked = dir.file("m.pgm");
     ASSERT_EQ(run_tool("fr2_embed", {"-s", sig, "-o", marked, original}).status, 0);
     r = run_tool("fr2_extract", {"-v", "3", "-s", sig, marked});
     EXPECT_NE(r.err.find("low_freq correlation: 1.000000\n"), std::string::npos) << r.err;
-    fr2wm w = parse_fr2wm(r.out, 100);
+    fr2_sets w = fr2wm_sets(r.out, 100);
     EXPECT_EQ(matching_bits(payload, w.low, 100), 100);
     EXPECT_EQ(matching_bits(payload, w.med, 100), 100);
 
     r = run_tool("fr2_extract", {"-s", sig, jpeg75(dir, marked)});
-    w = parse_fr2wm(r.out, 100);
+    w = fr2wm_sets(r.out, 100);
     EXPECT_EQ(matching_bits(payload, w.low, 100), 100);
     EXPECT_EQ(matching_bits(payload, w.med, 100), 100);
 }
@@ -439,7 +368,7 @@ TEST(fr2_tools, non_square_image)
     scratch_dir dir;
     const std::string payload = payload_bytes(13, 17);
     const std::string sig = dir.file("s.sig");
-    write_file(sig, fr2sg(100, "0.250000", "1.000000", 17, payload));
+    write_file(sig, fr2sg({.n = 100, .seed = 17, .bits = payload}));
     const std::string original = data_path("images/rocket.pgm");
     const std::string marked = dir.file("m.pgm");
     tool_result r = run_tool("fr2_embed", {"-s", sig, "-o", marked, original});
@@ -447,7 +376,7 @@ TEST(fr2_tools, non_square_image)
     EXPECT_TRUE(read_file(marked).starts_with("P5\n640 427\n255\n"));
     r = run_tool("fr2_extract", {"-s", sig, marked});
     ASSERT_EQ(r.status, 0) << r.err;
-    const fr2wm w = parse_fr2wm(r.out, 100);
+    const fr2_sets w = fr2wm_sets(r.out, 100);
     EXPECT_EQ(matching_bits(payload, w.med, 100), 100);
     EXPECT_GE(matching_bits(payload, w.low, 100), 50);
 }
@@ -458,7 +387,7 @@ TEST(fr2_tools, command_line_wins_over_the_file)
 {
     scratch_dir dir;
     const std::string payload = payload_bytes(2, 4);
-    write_file(dir.file("s.sig"), fr2sg(16, "0.250000", "1.000000", 3, payload));
+    write_file(dir.file("s.sig"), fr2sg({.n = 16, .seed = 3, .bits = payload}));
     write_file(dir.file("t.pgm"), texture_pgm(64, 64));
     const std::string sig = dir.file("s.sig");
     tool_result a = run_tool("fr2_embed", {"-v", "4", "-a", "0.5", "-s", sig, dir.file("t.pgm")});

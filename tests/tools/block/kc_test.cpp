@@ -15,34 +15,8 @@
 
 namespace {
 
-// A textured image: no two neighbouring blocks alike.
-std::string texture_pgm(int cols, int rows)
-{
-    return pgm_of(cols, rows, [](int x, int y) { return (x * 37 + y * 91 + x * y * 7) % 256; });
-}
-
 // The packed payload of a KCWM file with n bits.
 std::string kcwm_payload(const std::string& file, int n) { return packed_payload(file, "KCWM", n); }
-
-// Bits of a signature payload that come back in an extracted payload.
-int matching_bits(const std::string& sig, const std::string& extracted, int n)
-{
-    int same = 0;
-    for (int i = 0; i < n; ++i)
-        same += bit_of(sig, i) == bit_of(extracted, i);
-    return same;
-}
-
-// Pseudo-random payload bytes (fixed).
-std::string payload_bytes(int count, unsigned seed)
-{
-    std::string s;
-    for (int i = 0; i < count; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        s.push_back(static_cast<char>(seed >> 24));
-    }
-    return s;
-}
 
 // The block and pair part of the verbosity-1 lines: "i: ... (x a/y b), (x c/y d)".
 std::vector<std::string> positions(const std::string& err)
@@ -85,48 +59,13 @@ TEST(kc_programs, usage_text)
 {
     scratch_dir dir;
     write_file(dir.file("a.pgm"), flat_pgm(8, 8, 1));
-    for (const auto& [tool, text] : {std::pair{"kc_embed", embed_usage}, {"kc_extract", extract_usage}}) {
-        for (const auto& args : std::vector<std::vector<std::string>>{
-                 {"-h"}, {"-?"}, {dir.file("a.pgm"), dir.file("a.pgm")}}) {
-            const tool_result r = run_tool(tool, args);
-            EXPECT_EQ(r.status, 0) << tool;
-            EXPECT_EQ(r.err, text) << tool;
-            EXPECT_EQ(r.out, "");
-        }
-        const tool_result r = run_tool(tool, {"-x"});
-        EXPECT_EQ(r.status, 0);
-        ASSERT_GT(r.err.size(), text.size());
-        EXPECT_EQ(r.err.substr(r.err.size() - text.size()), text);
-    }
+    for (const auto& [tool, text] : {std::pair{"kc_embed", embed_usage}, {"kc_extract", extract_usage}})
+        check_usage(tool, text, {{"-h"}, {"-?"}, {dir.file("a.pgm"), dir.file("a.pgm")}}, {{"-x"}});
 }
 
-// A refusal of both programs: the signature (s.sig) and image (in.pgm) in the
-// scratch folder, the arguments, the message after "<program>: ".
-struct kc_refusal {
-    const char* what;
-    std::string signature;
-    std::string image;
-    std::vector<std::string> args;
-    std::string message;
-    std::string extract_message = "";  // when the extractor's text differs
-};
+class kc_refusals : public ::testing::TestWithParam<pair_refusal> {};
 
-void PrintTo(const kc_refusal& c, std::ostream* os) { *os << c.what; }
-
-class kc_refusals : public ::testing::TestWithParam<kc_refusal> {};
-
-TEST_P(kc_refusals, one_message_and_status_1)
-{
-    const kc_refusal& c = GetParam();
-    for (const std::string tool : {"kc_embed", "kc_extract"}) {
-        const bool own_text = tool == "kc_extract" && !c.extract_message.empty();
-        run_refusal({.what = c.what,
-                     .program = tool,
-                     .args = c.args,
-                     .message = own_text ? c.extract_message : c.message,
-                     .files = {{"s.sig", c.signature}, {"in.pgm", c.image}}});
-    }
-}
+TEST_P(kc_refusals, one_message_and_status_1) { run_pair_refusal(GetParam(), "kc_embed", "kc_extract"); }
 
 const std::string good_sig = kcsg({.n = 8, .bits = "\x5a"});
 const std::string img64 = texture_pgm(64, 64);
@@ -141,76 +80,76 @@ std::vector<std::string> with(std::vector<std::string> front)
 INSTANTIATE_TEST_SUITE_P(
     cases, kc_refusals,
     ::testing::Values(
-        kc_refusal{"no_signature_option", good_sig, img64, {"@in.pgm"},
+        pair_refusal{"no_signature_option", good_sig, img64, {"@in.pgm"},
                    "signature file not specified, use -s file option\n"},
         // the operand is opened before the missing -s is noticed
-        kc_refusal{"input_before_signature_test", good_sig, img64, {"@none.pgm"},
+        pair_refusal{"input_before_signature_test", good_sig, img64, {"@none.pgm"},
                    "unable to open input file @none.pgm\n"},
-        kc_refusal{"signature_missing", good_sig, img64, {"-s", "@none.sig", "@in.pgm"},
+        pair_refusal{"signature_missing", good_sig, img64, {"-s", "@none.sig", "@in.pgm"},
                    "unable to open signature file @none.sig\n"},
-        kc_refusal{"output_unwritable", good_sig, img64, {"-o", "@no/dir/out", "-s", "@s.sig", "@in.pgm"},
+        pair_refusal{"output_unwritable", good_sig, img64, {"-o", "@no/dir/out", "-s", "@s.sig", "@in.pgm"},
                    "unable to open output file @no/dir/out\n"},
-        kc_refusal{"magic_three_letters",
+        pair_refusal{"magic_three_letters",
                    kcsg({.magic = "KCSx", .n = 8, .strength = "5.0", .seed = 1, .bits = "x"}), img64, std_args,
                    "invalid signature file @s.sig\n"},
-        kc_refusal{"magic_of_other_method",
+        pair_refusal{"magic_of_other_method",
                    kcsg({.magic = "BRSG", .n = 8, .strength = "5.0", .seed = 1, .bits = "x"}), img64, std_args,
                    "invalid signature file @s.sig\n"},
-        kc_refusal{"no_bits", kcsg({.n = 0, .strength = "5.0", .seed = 1}), img64, std_args,
+        pair_refusal{"no_bits", kcsg({.n = 0, .strength = "5.0", .seed = 1}), img64, std_args,
                    "watermark length 0 out of range\n"},
-        kc_refusal{"negative_bits", kcsg({.n = -3, .strength = "5.0", .seed = 1}), img64, std_args,
+        pair_refusal{"negative_bits", kcsg({.n = -3, .strength = "5.0", .seed = 1}), img64, std_args,
                    "watermark length -3 out of range\n"},
-        kc_refusal{"too_many_bits", kcsg({.n = 32769, .strength = "5.0", .seed = 1}), img64, std_args,
+        pair_refusal{"too_many_bits", kcsg({.n = 32769, .strength = "5.0", .seed = 1}), img64, std_args,
                    "watermark length 32769 out of range\n"},
-        kc_refusal{"quality_0_in_file",
+        pair_refusal{"quality_0_in_file",
                    kcsg({.n = 8, .strength = "5.0", .quality = 0, .seed = 1, .bits = "x"}), img64, std_args,
                    "quantization factor 0 out of range\n"},
-        kc_refusal{"quality_98_in_file",
+        pair_refusal{"quality_98_in_file",
                    kcsg({.n = 8, .strength = "5.0", .quality = 98, .seed = 1, .bits = "x"}), img64, std_args,
                    "quantization factor 98 out of range\n"},
-        kc_refusal{"quality_99_in_file",
+        pair_refusal{"quality_99_in_file",
                    kcsg({.n = 8, .strength = "5.0", .quality = 99, .seed = 1, .bits = "x"}), img64, std_args,
                    "quantization factor 99 out of range\n"},
-        kc_refusal{"quality_101_in_file",
+        pair_refusal{"quality_101_in_file",
                    kcsg({.n = 8, .strength = "5.0", .quality = 101, .seed = 1, .bits = "x"}), img64, std_args,
                    "quantization factor 101 out of range\n"},
-        kc_refusal{"quality_option_98", good_sig, img64, with({"-q", "98"}),
+        pair_refusal{"quality_option_98", good_sig, img64, with({"-q", "98"}),
                    "quantization factor 98 out of range\n"},
-        kc_refusal{"quality_option_0", good_sig, img64, with({"-q", "0"}),
+        pair_refusal{"quality_option_0", good_sig, img64, with({"-q", "0"}),
                    "quantization factor 0 out of range\n"},
-        kc_refusal{"quality_option_101", good_sig, img64, with({"-q", "101"}),
+        pair_refusal{"quality_option_101", good_sig, img64, with({"-q", "101"}),
                    "quantization factor 101 out of range\n"},
-        kc_refusal{"strength_0_in_file",
+        pair_refusal{"strength_0_in_file",
                    kcsg({.n = 8, .strength = "0.000000", .seed = 1, .bits = "x"}), img64, std_args,
                    "signature strength factor 0.000000 out of range\n"},
-        kc_refusal{"strength_negative_in_file",
+        pair_refusal{"strength_negative_in_file",
                    kcsg({.n = 8, .strength = "-1.5", .seed = 1, .bits = "x"}), img64, std_args,
                    "signature strength factor -1.500000 out of range\n"},
-        kc_refusal{"strength_option_0", good_sig, img64, with({"-l", "0"}),
+        pair_refusal{"strength_option_0", good_sig, img64, with({"-l", "0"}),
                    "signature strength factor 0.000000 out of range\n"},
-        kc_refusal{"verbosity_negative", good_sig, img64, with({"-v", "-1"}),
+        pair_refusal{"verbosity_negative", good_sig, img64, with({"-v", "-1"}),
                    "verbosity level -1 out of range\n"},
-        kc_refusal{"payload_short", kcsg({.n = 24, .strength = "5.0", .seed = 1, .bits = "x"}), img64, std_args,
+        pair_refusal{"payload_short", kcsg({.n = 24, .strength = "5.0", .seed = 1, .bits = "x"}), img64, std_args,
                    "invalid signature file @s.sig\n"},
-        kc_refusal{"seed_and_payload_missing", "KCSG\n8\n5.0\n90\n", img64, std_args,
+        pair_refusal{"seed_and_payload_missing", "KCSG\n8\n5.0\n90\n", img64, std_args,
                    "invalid signature file @s.sig\n"},
-        kc_refusal{"strength_and_rest_missing", "KCSG\n8\n", img64, std_args,
+        pair_refusal{"strength_and_rest_missing", "KCSG\n8\n", img64, std_args,
                    "invalid signature file @s.sig\n"},
-        kc_refusal{"quality_and_rest_missing", "KCSG\n8\n5.0\n", img64, std_args,
+        pair_refusal{"quality_and_rest_missing", "KCSG\n8\n5.0\n", img64, std_args,
                    "invalid signature file @s.sig\n"},
         // the sizes are tested on the header, before any row is read
-        kc_refusal{"width_tested_before_rows", good_sig, "P5\n12 8\n255\n", std_args,
+        pair_refusal{"width_tested_before_rows", good_sig, "P5\n12 8\n255\n", std_args,
                    "image width 12 not a multiple of 8\n"},
-        kc_refusal{"height_tested_before_rows", good_sig, "P5\n8 12\n255\n", std_args,
+        pair_refusal{"height_tested_before_rows", good_sig, "P5\n8 12\n255\n", std_args,
                    "image height 12 not a multiple of 8\n"},
-        kc_refusal{"block_count_tested_before_rows", good_sig, "P5\n16 16\n255\n", std_args,
+        pair_refusal{"block_count_tested_before_rows", good_sig, "P5\n16 16\n255\n", std_args,
                    "image not large enough to embed 8 bits of signature\n",
                    "image too small to extract 8 bits of signature\n"},
-        kc_refusal{"width_not_multiple_of_8", good_sig, flat_pgm(12, 8, 9), std_args,
+        pair_refusal{"width_not_multiple_of_8", good_sig, flat_pgm(12, 8, 9), std_args,
                    "image width 12 not a multiple of 8\n"},
-        kc_refusal{"height_not_multiple_of_8", good_sig, flat_pgm(8, 12, 9), std_args,
+        pair_refusal{"height_not_multiple_of_8", good_sig, flat_pgm(8, 12, 9), std_args,
                    "image height 12 not a multiple of 8\n"},
-        kc_refusal{"fewer_blocks_than_bits",
+        pair_refusal{"fewer_blocks_than_bits",
                    kcsg({.n = 2, .strength = "5.0", .seed = 1, .bits = "x"}), flat_pgm(8, 8, 9), std_args,
                    "image not large enough to embed 2 bits of signature\n",
                    "image too small to extract 2 bits of signature\n"}));
@@ -436,9 +375,10 @@ TEST(kc_programs, magic_span_and_standard_input)
     EXPECT_TRUE(a.out == b.out);
 }
 
-// Marks `bits` bits at the default strength and quality into an image and
-// extracts them; the number of bits that come back.
-int recovered_bits(const std::string& image, int bits, const std::string& attack = "")
+// Marks `bits` bits at the default strength and quality into an image,
+// compresses it to JPEG at `jpeg_quality` (0: not at all) and extracts them;
+// the number of bits that come back.
+int recovered_bits(const std::string& image, int bits, int jpeg_quality = 0)
 {
     scratch_dir dir;
     const std::string payload = payload_bytes((bits + 7) / 8, 11);
@@ -446,11 +386,8 @@ int recovered_bits(const std::string& image, int bits, const std::string& attack
     const tool_result e = run_tool("kc_embed", {"-s", dir.file("s.sig"), "-o", dir.file("m.pgm"), image});
     EXPECT_EQ(e.status, 0) << e.err;
     std::string marked = dir.file("m.pgm");
-    if (!attack.empty()) {
-        const std::string cmd = attack + " " + marked + " > " + dir.file("a.pgm") + " 2>/dev/null";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        marked = dir.file("a.pgm");
-    }
+    if (jpeg_quality)
+        marked = jpeg_copy(marked, jpeg_quality, dir.file("a.pgm"));
     const tool_result x = run_tool("kc_extract", {"-s", dir.file("s.sig"), marked});
     EXPECT_EQ(x.status, 0) << x.err;
     return matching_bits(payload, kcwm_payload(x.out, bits), bits);
@@ -519,7 +456,7 @@ TEST(kc_programs, kc_compare_reports_the_extracted_bits)
 
 bool have_jpeg_tools()
 {
-    return std::system("command -v pnmtojpeg >/dev/null 2>&1 && command -v jpegtopnm >/dev/null 2>&1") == 0;
+    return run_shell("command -v pnmtojpeg >/dev/null 2>&1 && command -v jpegtopnm >/dev/null 2>&1") == 0;
 }
 
 // After JPEG compression at quality 90 clearly more bits match than on an
@@ -529,9 +466,8 @@ TEST(kc_programs, marks_survive_jpeg_at_quality_90)
 {
     if (!have_jpeg_tools())
         GTEST_SKIP() << "pnmtojpeg and jpegtopnm (netpbm) not installed";
-    const std::string jpeg = "sh -c 'pnmtojpeg -quality=90 \"$0\" | jpegtopnm'";
     for (const char* image : {"images/camera.pgm", "images/grass.pgm"}) {
-        const int attacked = recovered_bits(data_path(image), 1000, jpeg);
+        const int attacked = recovered_bits(data_path(image), 1000, 90);
         EXPECT_GE(attacked, std::string(image) == "images/grass.pgm" ? 980 : 740) << image;
     }
     // Unmarked: extract straight from the original.

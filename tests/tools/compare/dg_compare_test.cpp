@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tool_run.h"
+#include "testkit.h"
 
 namespace {
 
@@ -31,14 +31,9 @@ class dg_compare_values : public ::testing::TestWithParam<dg_compare_case> {};
 TEST_P(dg_compare_values, prints_band_lines_summary_and_ratio)
 {
     const dg_compare_case& c = GetParam();
-    scratch_dir dir;
-    write_file(dir.file("w.dgwm"), c.file);
     std::vector<std::string> args = c.options;
-    args.push_back(dir.file("w.dgwm"));
-    const tool_result r = run_tool("dg_compare", args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, c.out);
+    args.push_back("@w.dgwm");
+    run_case({.what = c.what, .program = "dg_compare", .args = args, .files = {{"w.dgwm", c.file}}, .out = c.out});
 }
 
 // By hand: band 1 z/M = 2, alpha S/M = 1.5, detects, adds 0.5; band 2 has
@@ -90,16 +85,13 @@ TEST(dg_compare, refuses_files_outside_the_format)
         {"band line with a real count", dgwm("1", "0.5", "1.5 20.0 30.0\n0 0.0 0.0\n4 1.0 4.0\n")},
         {"empty file", ""},
     };
-    scratch_dir dir;
-    const std::string wm = dir.file("w.dgwm");
-    const std::string out = dir.file("out.txt");
-    for (const auto& [what, text] : cases) {
-        write_file(wm, text);
-        const tool_result r = run_tool("dg_compare", {"-v", "1", "-o", out, wm});
-        EXPECT_EQ(r.status, 1) << what;
-        EXPECT_EQ(r.err, "dg_compare: watermark file " + wm + " invalid\n") << what;
-        EXPECT_EQ(read_file(out), "") << what;
-    }
+    for (const auto& [what, text] : cases)
+        run_refusal({.what = what,
+                     .program = "dg_compare",
+                     .args = {"-v", "1", "-o", "@out.txt", "@w.dgwm"},
+                     .message = "watermark file @w.dgwm invalid\n",
+                     .files = {{"w.dgwm", text}},
+                     .output_created = true});
     const tool_result r = run_tool("dg_compare", {}, "DGWM\n1\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "dg_compare: watermark file (stdin) invalid\n");

@@ -1,16 +1,16 @@
 // dct_diff and block_dct_diff on bundled and hand-made images: Parseval
 // against pixel_diff and pnmpsnr (both transforms orthonormal), the zero
 // image, the edge cases and refusals with their statuses.
-#include "diff_tool_test.h"
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace {
+#include "testkit.h"
 
-using namespace diff_test;
+namespace {
 
 const std::string camera = data_path("images/camera.pgm");
 const std::string rocket = data_path("images/rocket.pgm");
@@ -43,7 +43,7 @@ TEST(dct_diff_tools, zero_image_only_in_dct_diff)
 {
     scratch_dir dir;
     const std::string black = dir.file("black.pgm");
-    ASSERT_EQ(std::system(("pgmmake 0 512 512 > " + black).c_str()), 0);
+    ASSERT_EQ(run_shell("pgmmake 0 512 512 > " + black), 0);
     const tool_result p = run_tool("pixel_diff", {"-P", "-i", black, camera});
     const double pixel_mse = stat_value(p.out, "MSE");
     const tool_result none = run_tool("dct_diff", {"-P", camera});
@@ -90,14 +90,14 @@ TEST(dct_diff_tools, one_brighter_block)
         for (int c = 16; c < 24; ++c)
             in[static_cast<std::size_t>(r) * 32 + c] += 8;
     scratch_dir dir;
-    write_file(dir.file("in.pgm"), pgm(32, 24, in));
-    write_file(dir.file("orig.pgm"), pgm(32, 24, orig));
+    write_file(dir.file("in.pgm"), pgm_bytes(32, 24, in));
+    write_file(dir.file("orig.pgm"), pgm_bytes(32, 24, orig));
     // (with -m 1 the sample would be 63 or 64: the DC difference is 64 up to rounding)
     const tool_result r = run_tool("block_dct_diff", {"-i", dir.file("orig.pgm"), dir.file("in.pgm")});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<int> want(32 * 24, 0);
     want[8 * 32 + 16] = 255;
-    EXPECT_EQ(r.out, pgm(32, 24, want));
+    EXPECT_EQ(r.out, pgm_bytes(32, 24, want));
     const tool_result s = run_tool("block_dct_diff", {"-P", "-i", dir.file("orig.pgm"), dir.file("in.pgm")});
     // one coefficient differs by 64: MSE 64^2 / (32 x 24)
     EXPECT_EQ(s.out, "PSNR: 40.860816 dB\nRMS: 2.309401\nMSE: 5.333333\n");
@@ -135,77 +135,60 @@ TEST(dct_diff_tools, usage_text)
     }
 }
 
+// A refusal: the program, its arguments with the scratch folder's images
+// ("@512x256.pgm", ...), the whole standard error, status 1, nothing out.
 struct tool_refusal {
     const char* what;
     const char* tool;
-    std::vector<std::string> args;  // "@D": the fixture folder
+    std::vector<std::string> args;
     std::string err;
 };
 
 void PrintTo(const tool_refusal& r, std::ostream* os) { *os << r.what; }
 
-class dct_diff_refusals : public ::testing::TestWithParam<tool_refusal> {
-protected:
-    static void SetUpTestSuite()
-    {
-        dir = new scratch_dir;
-        write_file(dir->file("512x256.pgm"), flat_pgm(512, 256, 3));
-        write_file(dir->file("100x64.pgm"), flat_pgm(100, 64, 3));
-        write_file(dir->file("64x100.pgm"), flat_pgm(64, 100, 3));
-        write_file(dir->file("100x100.pgm"), flat_pgm(100, 100, 3));
-    }
-    static void TearDownTestSuite() { delete dir; }
-    static scratch_dir* dir;
-};
-scratch_dir* dct_diff_refusals::dir = nullptr;
-
-std::string expand(const std::string& s, const std::string& d)
-{
-    std::string out = s;
-    for (std::size_t p; (p = out.find("@D")) != std::string::npos;)
-        out.replace(p, 2, d);
-    return out;
-}
+class dct_diff_refusals : public ::testing::TestWithParam<tool_refusal> {};
 
 TEST_P(dct_diff_refusals, message_and_status)
 {
     const tool_refusal& c = GetParam();
-    std::vector<std::string> args;
-    for (const std::string& a : c.args)
-        args.push_back(expand(a, dir->path()));
-    const tool_result r = run_tool(c.tool, args);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, expand(c.err, dir->path()));
-    EXPECT_EQ(r.out, "");
+    run_case({.what = c.what,
+              .program = c.tool,
+              .args = c.args,
+              .files = {{"512x256.pgm", flat_pgm(512, 256, 3)},
+                        {"100x64.pgm", flat_pgm(100, 64, 3)},
+                        {"64x100.pgm", flat_pgm(64, 100, 3)},
+                        {"100x100.pgm", flat_pgm(100, 100, 3)}},
+              .status = 1,
+              .err = c.err});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     cases, dct_diff_refusals,
     ::testing::Values(
         tool_refusal{"rocket_not_power_of_2", "dct_diff", {"-P", "-i", rocket, rocket}, "dct_NxN: 640 not a power of 2\n"},
-        tool_refusal{"not_square", "dct_diff", {"-P", "-i", "-", "@D/512x256.pgm"}, "dct_diff: image 512 x 256 is not square\n"},
+        tool_refusal{"not_square", "dct_diff", {"-P", "-i", "-", "@512x256.pgm"}, "dct_diff: image 512 x 256 is not square\n"},
         // the power-of-two test comes first
-        tool_refusal{"100_square", "dct_diff", {"-P", "-i", "-", "@D/100x100.pgm"}, "dct_NxN: 100 not a power of 2\n"},
-        tool_refusal{"width_100", "block_dct_diff", {"-i", "@D/100x64.pgm", "@D/100x64.pgm"},
+        tool_refusal{"100_square", "dct_diff", {"-P", "-i", "-", "@100x100.pgm"}, "dct_NxN: 100 not a power of 2\n"},
+        tool_refusal{"width_100", "block_dct_diff", {"-i", "@100x64.pgm", "@100x64.pgm"},
                      "block_dct_diff: image width 100 not a multiple of 8\n"},
-        tool_refusal{"height_100", "block_dct_diff", {"-i", "@D/64x100.pgm", "@D/64x100.pgm"},
+        tool_refusal{"height_100", "block_dct_diff", {"-i", "@64x100.pgm", "@64x100.pgm"},
                      "block_dct_diff: image height 100 not a multiple of 8\n"},
-        tool_refusal{"width_before_height", "block_dct_diff", {"-i", "@D/100x100.pgm", "@D/100x100.pgm"},
+        tool_refusal{"width_before_height", "block_dct_diff", {"-i", "@100x100.pgm", "@100x100.pgm"},
                      "block_dct_diff: image width 100 not a multiple of 8\n"},
         tool_refusal{"dct_factor_0", "dct_diff", {"-m", "0", "-i", camera, camera},
                      "dct_diff: multiplication factor 0 out of range\n"},
         tool_refusal{"block_factor_negative", "block_dct_diff", {"-m", "-1", "-i", camera, camera},
                      "block_dct_diff: multiplication factor -1 out of range\n"},
-        tool_refusal{"dct_sizes_differ", "dct_diff", {"-i", camera, "@D/512x256.pgm"},
-                     "dct_diff: input image @D/512x256.pgm does not match dimensions of original image " + camera + "\n"},
-        tool_refusal{"block_sizes_differ", "block_dct_diff", {"-i", camera, "@D/100x64.pgm"},
-                     "block_dct_diff: input image @D/100x64.pgm does not match dimensions of original image " + camera + "\n"},
-        tool_refusal{"dct_original_missing", "dct_diff", {"-i", "@D/none.pgm", camera},
-                     "dct_diff: unable to open original image file @D/none.pgm\n"},
-        tool_refusal{"block_input_missing", "block_dct_diff", {"-i", camera, "@D/none.pgm"},
-                     "block_dct_diff: unable to open input file @D/none.pgm\n"},
-        tool_refusal{"dct_output_unwritable", "dct_diff", {"-o", "@D/no/out.pgm", "-i", camera, camera},
-                     "dct_diff: unable to open output file @D/no/out.pgm\n"}),
+        tool_refusal{"dct_sizes_differ", "dct_diff", {"-i", camera, "@512x256.pgm"},
+                     "dct_diff: input image @512x256.pgm does not match dimensions of original image " + camera + "\n"},
+        tool_refusal{"block_sizes_differ", "block_dct_diff", {"-i", camera, "@100x64.pgm"},
+                     "block_dct_diff: input image @100x64.pgm does not match dimensions of original image " + camera + "\n"},
+        tool_refusal{"dct_original_missing", "dct_diff", {"-i", "@none.pgm", camera},
+                     "dct_diff: unable to open original image file @none.pgm\n"},
+        tool_refusal{"block_input_missing", "block_dct_diff", {"-i", camera, "@none.pgm"},
+                     "block_dct_diff: unable to open input file @none.pgm\n"},
+        tool_refusal{"dct_output_unwritable", "dct_diff", {"-o", "@no/out.pgm", "-i", camera, camera},
+                     "dct_diff: unable to open output file @no/out.pgm\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tool_run.h"
+#include "testkit.h"
 
 namespace {
 
@@ -53,29 +53,24 @@ const std::vector<pair_case> cases = {
 
 // A KISG signature whose fields pass every test made before the images are
 // read.
-const std::string kisg = "KISG\n2\n0.100000\n0.020000\n1\n2\n1\nfilter.dat\n0.5\n-0.5\n";
+const std::string signature = kisg({.n = 2, .level = 1, .values = "0.5\n-0.5\n"});
 
 TEST(image_pair, rows_are_read_in_turn)
 {
     for (const pair_case& c : cases) {
-        scratch_dir dir;
-        const std::string in = dir.file("in.pgm");
-        const std::string orig = dir.file("orig.pgm");
-        const std::string sig = dir.file("sig.kisg");
-        write_file(in, c.input);
-        write_file(orig, c.original);
-        write_file(sig, kisg);
         const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
-            {"pixel_diff", {"-i", orig, in}},
-            {"pixel_diff", {"-i", orig}},  // the input on standard input
-            {"ki_extract", {"-s", sig, "-i", orig, in}},
+            {"pixel_diff", {"-i", "@orig.pgm", "@in.pgm"}},
+            {"pixel_diff", {"-i", "@orig.pgm"}},  // the input on standard input
+            {"ki_extract", {"-s", "@sig.kisg", "-i", "@orig.pgm", "@in.pgm"}},
         };
         for (const auto& [tool, args] : runs) {
             const bool from_stdin = args.size() == 2;
-            const tool_result r = run_tool(tool, args, from_stdin ? c.input : "");
-            EXPECT_EQ(r.status, 1) << c.what << " " << tool;
-            EXPECT_EQ(r.err, tool + ": " + c.err) << c.what << " " << tool;
-            EXPECT_EQ(r.out, "") << c.what << " " << tool;
+            run_refusal({.what = c.what,
+                         .program = tool,
+                         .args = args,
+                         .message = c.err,
+                         .files = {{"in.pgm", c.input}, {"orig.pgm", c.original}, {"sig.kisg", signature}},
+                         .input = from_stdin ? c.input : ""});
         }
     }
 }

@@ -2,28 +2,13 @@
 // Netpbm's pnmpsnr and ImageMagick's compare.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "testkit.h"
 
 namespace {
-
-std::string shell_output(const std::string& cmd)
-{
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-    if (!p)
-        return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p.get())) > 0)
-        out.append(buf, n);
-    return out;
-}
 
 struct diff_case {
     const char* what;
@@ -161,15 +146,7 @@ TEST(pixel_diff, usage_text)
         "\t-o file\t\toutput file for difference image\n"
         "\t-p\t\tprint PSNR, RMS and MSE\n"
         "\t-P\t\tonly print PSNR, RMS and MSE, no difference image\n";
-    for (const auto& args : std::vector<std::vector<std::string>>{{"-h"}, {"-?"}, {"a", "b"}}) {
-        const tool_result r = run_tool("pixel_diff", args);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, usage);
-        EXPECT_EQ(r.out, "");
-    }
-    const tool_result r = run_tool("pixel_diff", {"-i"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err.substr(r.err.size() - usage.size()), usage);
+    check_usage("pixel_diff", usage, {{"-h"}, {"-?"}, {"a", "b"}}, {{"-i"}});
 }
 
 // Real images: a JPEG-compressed camera and a different photograph against
@@ -179,19 +156,16 @@ TEST(pixel_diff, psnr_matches_netpbm_and_imagemagick)
     scratch_dir dir;
     const std::string camera = data_path("images/camera.pgm");
     const std::string jpeg = dir.file("camera_q75.pgm");
-    ASSERT_EQ(std::system(("pnmtojpeg -quality=75 " + camera + " 2>/dev/null | jpegtopnm > " + jpeg +
-                           " 2>/dev/null").c_str()),
-              0);
+    jpeg_copy(camera, 75, jpeg);
+    ASSERT_FALSE(HasFailure());
     for (const std::string& in : {jpeg, data_path("images/astronaut.pgm")}) {
         const tool_result r = run_tool("pixel_diff", {"-C", "-i", camera, in});
         ASSERT_EQ(r.status, 0) << r.err;
         const double ours = std::strtod(r.out.c_str(), nullptr);
 
-        const std::string netpbm = shell_output("pnmpsnr -machine " + in + " " + camera + " 2>/dev/null");
+        const std::string netpbm = pnmpsnr(in, camera);
         ASSERT_FALSE(netpbm.empty());
-        char two[32];
-        std::snprintf(two, sizeof two, "%.2f", ours);
-        EXPECT_EQ(std::string(two), netpbm.substr(0, netpbm.find_first_of(" \n"))) << in;
+        EXPECT_EQ(two_decimals(ours), netpbm) << in;
 
         const std::string magick =
             shell_output("compare -precision 12 -metric PSNR " + in + " " + camera + " null: 2>&1");

@@ -1,15 +1,16 @@
 // wavelet_diff on bundled images: Parseval against pixel_diff and pnmpsnr
 // (orthonormal bank, periodic method), the band order and headers of -q,
 // the edge cases and refusals with their statuses.
-#include "diff_tool_test.h"
+#include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
-namespace {
+#include "testkit.h"
 
-using namespace diff_test;
+namespace {
 
 const std::string camera = data_path("images/camera.pgm");
 const std::string rocket = data_path("images/rocket.pgm");
@@ -43,7 +44,7 @@ TEST(wavelet_diff, zero_image_is_black)
 {
     scratch_dir dir;
     const std::string black = dir.file("black.pgm");
-    ASSERT_EQ(std::system(("pgmmake 0 512 512 > " + black).c_str()), 0);
+    ASSERT_EQ(run_shell("pgmmake 0 512 512 > " + black), 0);
     const tool_result p = run_tool("pixel_diff", {"-P", "-i", black, camera});
     const double pixel_mse = stat_value(p.out, "MSE");
     const tool_result none = run_tool("wavelet_diff", {"-P", camera});
@@ -142,12 +143,7 @@ TEST(wavelet_diff, usage_text)
         "\t-q\t\tprint PSNR, RMS and MSE per subband\n"
         "\t-s name,...\tsubband/level (default: all subbands)\n"
         "\t-v n\t\tverbosity level\n";
-    for (const auto& args : std::vector<std::vector<std::string>>{{"-h"}, {"-?"}, {"a", "b"}}) {
-        const tool_result r = run_tool("wavelet_diff", args);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, usage);
-        EXPECT_EQ(r.out, "");
-    }
+    check_usage("wavelet_diff", usage, {{"-h"}, {"-?"}, {"a", "b"}}, {});
 }
 
 // Without -f the bank numbered 1 of the file is used: -f 1 gives the same
@@ -163,53 +159,61 @@ TEST(wavelet_diff, default_filter_number_is_1)
     EXPECT_NE(d.out, five.out);
 }
 
-class wavelet_diff_refusals : public ::testing::TestWithParam<refusal> {};
+// A refusal: the arguments, standard input, the whole standard error
+// (library lines included), status 1 and nothing on standard output.
+struct diff_refusal {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+    std::string input = "";
+};
+
+void PrintTo(const diff_refusal& r, std::ostream* os) { *os << r.what; }
+
+class wavelet_diff_refusals : public ::testing::TestWithParam<diff_refusal> {};
 
 TEST_P(wavelet_diff_refusals, message_and_status)
 {
-    const refusal& c = GetParam();
-    const tool_result r = run_tool("wavelet_diff", c.args, c.input);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.out, "");
+    const diff_refusal& c = GetParam();
+    run_case({.what = c.what, .program = "wavelet_diff", .args = c.args, .input = c.input, .status = 1, .err = c.err});
 }
 
 const std::string small_12 = flat_pgm(12, 12, 9);  // max level 0
-const std::string odd_side = pgm(16, 15, std::vector<int>(240, 9));
+const std::string odd_side = flat_pgm(16, 15, 9);
 
 INSTANTIATE_TEST_SUITE_P(
     cases, wavelet_diff_refusals,
     ::testing::Values(
-        refusal{"level_8_of_512", {"-P", "-l", "8", "-i", camera, camera},
+        diff_refusal{"level_8_of_512", {"-P", "-l", "8", "-i", camera, camera},
                 "wavelet_diff: decomposition level 8 not possible (max. 7), image size is 512 x 512\n"},
         // the automatic level where no level is possible
-        refusal{"rocket_odd_height", {"-P", "-i", rocket, rocket},
+        diff_refusal{"rocket_odd_height", {"-P", "-i", rocket, rocket},
                 "wavelet_diff: decomposition level 1 not possible (max. -2), image size is 640 x 427\n"},
-        refusal{"side_not_multiple_of_8", {"-P", "-i", "-"},
+        diff_refusal{"side_not_multiple_of_8", {"-P", "-i", "-"},
                 "wavelet_diff: decomposition level 1 not possible (max. 0), image size is 12 x 12\n", small_12},
-        refusal{"odd_side_level_1", {"-P", "-l", "1", "-i", "-"},
+        diff_refusal{"odd_side_level_1", {"-P", "-l", "1", "-i", "-"},
                 "wavelet_diff: decomposition level 1 not possible (max. -2), image size is 16 x 15\n", odd_side},
-        refusal{"method_6", {"-e", "6", "-i", camera, camera}, "wavelet_diff: wavelet filtering method 6 out of range\n"},
-        refusal{"method_1", {"-e", "1", "-i", camera, camera}, "wavelet_diff: wavelet filtering method 1 out of range\n"},
-        refusal{"method_negative", {"-e", "-1", "-i", camera, camera},
+        diff_refusal{"method_6", {"-e", "6", "-i", camera, camera}, "wavelet_diff: wavelet filtering method 6 out of range\n"},
+        diff_refusal{"method_1", {"-e", "1", "-i", camera, camera}, "wavelet_diff: wavelet filtering method 1 out of range\n"},
+        diff_refusal{"method_negative", {"-e", "-1", "-i", camera, camera},
                 "wavelet_diff: wavelet filtering method -1 out of range\n"},
-        refusal{"filter_0", {"-f", "0", "-i", camera, camera}, "wavelet_diff: filter number 0 out of range\n"},
-        refusal{"filter_beyond_file", {"-P", "-f", "9", "-i", camera, camera},
+        diff_refusal{"filter_0", {"-f", "0", "-i", camera, camera}, "wavelet_diff: filter number 0 out of range\n"},
+        diff_refusal{"filter_beyond_file", {"-P", "-f", "9", "-i", camera, camera},
                 "init_dwt(): unable to open filter definition file " + tool_path("filter.dat") +
                     "\nwavelet_diff: wavelet transform not set up (filter definition file " +
                     tool_path("filter.dat") + ", filter number 9)\n"},
-        refusal{"filter_file_missing", {"-P", "-F", "/nonexistent/filter.dat", "-i", camera, camera},
+        diff_refusal{"filter_file_missing", {"-P", "-F", "/nonexistent/filter.dat", "-i", camera, camera},
                 "init_dwt(): unable to open filter definition file /nonexistent/filter.dat\n"
                 "wavelet_diff: wavelet transform not set up (filter definition file "
                 "/nonexistent/filter.dat, filter number 1)\n"},
-        refusal{"level_negative", {"-l", "-1", "-i", camera, camera}, "wavelet_diff: decomposition level -1 out of range\n"},
-        refusal{"factor_below_minus_1", {"-m", "-2", "-i", camera, camera},
+        diff_refusal{"level_negative", {"-l", "-1", "-i", camera, camera}, "wavelet_diff: decomposition level -1 out of range\n"},
+        diff_refusal{"factor_below_minus_1", {"-m", "-2", "-i", camera, camera},
                 "wavelet_diff: multiplication factor -2 out of range\n"},
-        refusal{"verbosity", {"-v", "-1", "-i", camera, camera}, "wavelet_diff: verbosity level -1 out of range\n"},
-        refusal{"original_missing", {"-i", "/nonexistent.pgm", camera},
+        diff_refusal{"verbosity", {"-v", "-1", "-i", camera, camera}, "wavelet_diff: verbosity level -1 out of range\n"},
+        diff_refusal{"original_missing", {"-i", "/nonexistent.pgm", camera},
                 "wavelet_diff: unable to open original image file /nonexistent.pgm\n"},
-        refusal{"input_missing", {"-i", camera, "/nonexistent.pgm"}, "wavelet_diff: unable to open input file /nonexistent.pgm\n"},
-        refusal{"sizes_differ", {"-i", camera, rocket},
+        diff_refusal{"input_missing", {"-i", camera, "/nonexistent.pgm"}, "wavelet_diff: unable to open input file /nonexistent.pgm\n"},
+        diff_refusal{"sizes_differ", {"-i", camera, rocket},
                 "wavelet_diff: input image " + rocket + " does not match dimensions of original image " + camera + "\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 

@@ -17,29 +17,17 @@ analysis of the wavelet library's oracle:
 """
 import os
 import subprocess
-import sys
-import tempfile
 
 import numpy as np
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "wavelet"))
-from pywt_oracle import analysis, read_filters, read_pgm  # noqa: E402
+from wavelet_tool_model import decompose, read_filters, read_pgm, run_on_parts
 
 ALPHA, CAST, DETECT, BANK, N = 0.2, 40.0, 50.0, 1, 1000
 
 
 def detail_bands(image, bank, levels):
     """The detail bands, finest level first, LH, HL, HH within a level."""
-    high, low = bank["filters"][0], bank["filters"][1]
-    bands, ll = [], image
-    for _ in range(levels):
-        row_low = analysis(ll, low[0], low[1], "periodic", axis=1)
-        row_high = analysis(ll, high[0], high[1], "periodic", axis=1)
-        bands += [analysis(row_low, high[0], high[1], "periodic", axis=0),
-                  analysis(row_high, low[0], low[1], "periodic", axis=0),
-                  analysis(row_high, high[0], high[1], "periodic", axis=0)]
-        ll = analysis(row_low, low[0], low[1], "periodic", axis=0)
-    return bands
+    return [band for level in decompose(image, bank, levels)[0] for band in level]
 
 
 def position_values(w, band):
@@ -92,12 +80,6 @@ def check_embedder(name, host_bands, marked_bands, w):
     return 0 if ok else 1
 
 
-def write_pgm(path, image):
-    with open(path, "wb") as f:
-        f.write(b"P5\n%d %d\n255\n" % (image.shape[1], image.shape[0]))
-        f.write(image.astype(np.uint8).tobytes())
-
-
 def check(bin_dir, filter_file, image_path, tmp):
     """Number of failed checks on one image."""
     bank = read_filters(filter_file)[BANK]
@@ -119,16 +101,8 @@ def check(bin_dir, filter_file, image_path, tmp):
 
 
 def main():
-    bin_dir, filter_file, image_path = sys.argv[1:4]
-    image = read_pgm(image_path)
-    failures = 0
-    with tempfile.TemporaryDirectory() as tmp:
-        # square, wider than high and higher than wide: the row-major index
-        for name, part in (("square.pgm", image), ("wide.pgm", image[:256, :]), ("high.pgm", image[:, :128])):
-            path = os.path.join(tmp, name)
-            write_pgm(path, part)
-            failures += check(bin_dir, filter_file, path, tmp)
-    sys.exit(1 if failures else 0)
+    # square, wider than high and higher than wide: the row-major index
+    run_on_parts(check, 128)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tool_run.h"
+#include "testkit.h"
 
 namespace {
 
@@ -15,36 +15,9 @@ const std::string filter_file = PGM_WATERMARK_FILTER_FILE;
 const std::string camera = data_path("images/camera.pgm");
 const std::string rocket = data_path("images/rocket.pgm");  // 640 x 427
 
-int run_shell(const std::string& cmd) { return std::system(cmd.c_str()); }
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        out.push_back(line);
-    return out;
-}
-
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string s;
-    for (const std::string& l : lines)
-        s += l + "\n";
-    return s;
-}
-
 // DGSG lines (from 1): 2 n, 3 levels, 4 alpha, 5 casting threshold,
 // 6 detection threshold, 7 method, 8 filter, 9 file, then the values.
 enum dgsg_line { n_line = 2, levels_line, alpha_line, cast_line, detect_line };
-
-std::string with_line(const std::string& text, int line, const std::string& value)
-{
-    std::vector<std::string> l = lines_of(text);
-    l.at(static_cast<std::size_t>(line - 1)) = value;
-    return joined(l);
-}
 
 // The signature cut to its first k values.
 std::string first_values(const std::string& text, int k)
@@ -107,11 +80,7 @@ protected:
     }
     std::string crop(int w, int h)
     {
-        const std::string path = dir.file(std::to_string(w) + "x" + std::to_string(h) + ".pgm");
-        EXPECT_EQ(run_shell("pamcut -left 0 -top 0 -width " + std::to_string(w) + " -height " +
-                            std::to_string(h) + " " + camera + " > " + path),
-                  0);
-        return path;
+        return crop_copy(camera, w, h, dir.file(std::to_string(w) + "x" + std::to_string(h) + ".pgm"));
     }
 };
 
@@ -241,12 +210,12 @@ TEST_F(dg_tools, refusals)
     const std::string neg = signature(with_line(sig_text, levels_line, "-2"));
     const std::string bad = signature("DGWM\n1000\n");
     const std::string short_values = signature(with_line(first_values(sig_text, 999), n_line, "1000"));
-    struct refusal {
+    struct dg_refusal {
         std::string tool;
         std::vector<std::string> args;
         std::string err;  // after "<tool>: "
     };
-    const refusal cases[] = {
+    const dg_refusal cases[] = {
         {"dg_embed", {"-s", n0, c64}, "watermark length 0 out of range\n"},
         {"dg_extract", {"-s", n0, c64}, "watermark length 0 out of range\n"},
         {"dg_embed", {"-s", short_values, c64}, "invalid signature file " + short_values + "\n"},
@@ -269,13 +238,10 @@ TEST_F(dg_tools, refusals)
         {"dg_extract", {"-s", sig, dir.file("missing.pgm")},
          "unable to open input file " + dir.file("missing.pgm") + "\n"},
     };
-    for (const refusal& c : cases) {
-        std::vector<std::string> args = {"-o", dir.file("out")};
+    for (const dg_refusal& c : cases) {
+        std::vector<std::string> args = {"-o", "@out"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const tool_result r = run_tool(c.tool, args);
-        EXPECT_EQ(r.status, 1) << c.tool << " " << c.err;
-        EXPECT_EQ(r.err, c.tool + ": " + c.err);
-        EXPECT_TRUE(read_file(dir.file("out")).empty()) << c.tool << " " << c.err;  // nothing written
+        run_refusal({.program = c.tool, .args = args, .message = c.err, .output_created = true}, dir);
     }
 }
 
@@ -329,11 +295,7 @@ TEST_P(dg_chain, marked_attacked_and_unmarked_ratios)
     ASSERT_EQ(run_tool("dg_embed", {"-s", sig, "-o", marked, host}).status, 0);
     int files = 0;  // every file the chain writes goes to the scratch folder
     const auto jpeg75 = [&](const std::string& in) {
-        const std::string out = dir.file("q75_" + std::to_string(++files) + ".pgm");
-        EXPECT_EQ(run_shell("pnmtojpeg -quality=75 " + in + " 2>/dev/null | jpegtopnm > " + out +
-                            " 2>/dev/null"),
-                  0);
-        return out;
+        return jpeg_copy(in, 75, dir.file("q75_" + std::to_string(++files) + ".pgm"));
     };
     const auto detected = [&](const std::string& image) {
         const std::string wm = dir.file("w" + std::to_string(++files) + ".dgwm");

@@ -13,29 +13,12 @@ to printing precision and follow the signature.
 import math
 import os
 import subprocess
-import sys
-import tempfile
 
 import numpy as np
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "wavelet"))
-from pywt_oracle import analysis, read_filters, read_pgm  # noqa: E402
+from wavelet_tool_model import decompose, read_filters, read_pgm, run_on_parts
 
 LEVELS, ALPHA, ALPHA_APPROX, BANK, N = 4, 0.1, 0.02, 1, 1000
-
-
-def decompose(image, bank):
-    """Detail bands (lh, hl, hh) per level, finest first, and the last LL."""
-    high, low = bank["filters"][0], bank["filters"][1]
-    levels, ll = [], image
-    for _ in range(LEVELS):
-        row_low = analysis(ll, low[0], low[1], "periodic", axis=1)
-        row_high = analysis(ll, high[0], high[1], "periodic", axis=1)
-        levels.append((analysis(row_low, high[0], high[1], "periodic", axis=0),
-                       analysis(row_high, low[0], low[1], "periodic", axis=0),
-                       analysis(row_high, high[0], high[1], "periodic", axis=0)))
-        ll = analysis(row_low, low[0], low[1], "periodic", axis=0)
-    return levels, ll
 
 
 def scan(band):
@@ -65,12 +48,6 @@ def extract(orig, recv):
     return np.array(out)
 
 
-def write_pgm(path, image):
-    with open(path, "wb") as f:
-        f.write(b"P5\n%d %d\n255\n" % (image.shape[1], image.shape[0]))
-        f.write(image.astype(np.uint8).tobytes())
-
-
 def check(bin_dir, filter_file, image_path, tmp):
     """0 when the tools agree with the model on one image, else 1."""
     bank = read_filters(filter_file)[BANK]
@@ -85,7 +62,7 @@ def check(bin_dir, filter_file, image_path, tmp):
                     marked], check=True)
     lines = open(kiwm).read().split("\n")
     embedded = int(embed.stderr.strip().split("\n")[-1].split("embedded ")[1].split()[0])
-    want = extract(decompose(read_pgm(image_path), bank), decompose(read_pgm(marked), bank))
+    want = extract(decompose(read_pgm(image_path), bank, LEVELS), decompose(read_pgm(marked), bank, LEVELS))
     got = np.array([float(v) for v in lines[2:2 + int(lines[1])]])
     if lines[0] != "KIWM" or len(got) != len(want) or embedded != len(want):
         print("%s: count: KIWM %s %d, ki_embed %d, model %d FAILED"
@@ -100,16 +77,8 @@ def check(bin_dir, filter_file, image_path, tmp):
 
 
 def main():
-    bin_dir, filter_file, image_path = sys.argv[1:4]
-    image = read_pgm(image_path)
-    failures = 0
-    with tempfile.TemporaryDirectory() as tmp:
-        # square, wider than high and higher than wide: the swapped scan bounds
-        for name, part in (("square.pgm", image), ("wide.pgm", image[:256, :]), ("high.pgm", image[:, :256])):
-            path = os.path.join(tmp, name)
-            write_pgm(path, part)
-            failures += check(bin_dir, filter_file, path, tmp)
-    sys.exit(1 if failures else 0)
+    # square, wider than high and higher than wide: the swapped scan bounds
+    run_on_parts(check, 256)
 
 
 if __name__ == "__main__":

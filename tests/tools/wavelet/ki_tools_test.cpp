@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -32,8 +31,6 @@ std::string chain_kisg(kisg_fields f = chain_fields(), unsigned seed = 1)
     f.values = value_lines(values);
     return kisg(f);
 }
-
-int run_shell(const std::string& cmd) { return std::system(cmd.c_str()); }
 
 // One band line of a -v 6 run: "<prog>: watermarking LH1, size 256 x 256;
 // embedded 84 coeffs. total" or "<prog>: extracted LH1, size 256 x 256; 84
@@ -110,11 +107,7 @@ protected:
     }
     std::string jpeg75(const std::string& in)
     {
-        const std::string out = dir.file("q75_" + std::to_string(++attacks) + ".pgm");
-        EXPECT_EQ(run_shell("pnmtojpeg -quality=75 " + in + " 2>/dev/null | jpegtopnm > " + out +
-                            " 2>/dev/null"),
-                  0);
-        return out;
+        return jpeg_copy(in, 75, dir.file("q75_" + std::to_string(++attacks) + ".pgm"));
     }
 };
 
@@ -181,14 +174,9 @@ TEST_F(ki_chain, marked_image_psnr)
     const double psnr = std::strtod(r.out.c_str(), nullptr);
     EXPECT_GT(psnr, 30);
     EXPECT_LT(psnr, 60);
-    std::unique_ptr<FILE, int (*)(FILE*)> p(
-        popen(("pnmpsnr -machine " + marked + " " + camera + " 2>/dev/null").c_str(), "r"), pclose);
-    ASSERT_TRUE(p);
-    char buf[64] = {};
-    ASSERT_NE(std::fgets(buf, sizeof buf, p.get()), nullptr);
-    char ours[32];
-    std::snprintf(ours, sizeof ours, "%.2f", psnr);
-    EXPECT_EQ(std::string(buf).substr(0, std::string(ours).size()), ours);
+    const std::string netpbm = pnmpsnr(marked, camera);
+    ASSERT_FALSE(netpbm.empty());
+    EXPECT_EQ(netpbm, two_decimals(psnr));
 }
 
 // The received image equal to the original: every value is 0, and the count
@@ -278,7 +266,8 @@ TEST(ki_tools, non_square_image_and_zero_levels)
 {
     scratch_dir dir;
     const std::string host = dir.file("wide.pgm");
-    ASSERT_EQ(run_shell("pamcut -left 0 -top 0 -width 512 -height 256 " + rocket + " > " + host), 0);
+    crop_copy(rocket, 512, 256, host);
+    ASSERT_FALSE(HasFailure());
     for (int level : {3, 0}) {
         kisg_fields f = chain_fields();
         f.level = level;
@@ -347,17 +336,8 @@ TEST(ki_tools, extractor_takes_a_long_signature_header)
 
 TEST(ki_tools, usage_texts)
 {
-    for (const auto& [prog, usage] : {std::pair{"ki_embed", embed_usage}, std::pair{"ki_extract", extract_usage}}) {
-        for (const auto& args : std::vector<std::vector<std::string>>{{"-h"}, {"-?"}, {"a", "b"}}) {
-            const tool_result r = run_tool(prog, args);
-            EXPECT_EQ(r.status, 0) << prog;
-            EXPECT_EQ(r.err, usage) << prog;
-            EXPECT_EQ(r.out, "");
-        }
-        const tool_result r = run_tool(prog, {"-q"});  // unknown: getopt's line, then the usage
-        EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.err.find(usage), std::string::npos);
-    }
+    for (const auto& [prog, usage] : {std::pair{"ki_embed", embed_usage}, std::pair{"ki_extract", extract_usage}})
+        check_usage(prog, usage, {{"-h"}, {"-?"}, {"a", "b"}}, {{"-q"}});  // -q: getopt's line, then the usage
 }
 
 struct ki_refusal {
@@ -376,17 +356,10 @@ class ki_refusals : public ::testing::TestWithParam<ki_refusal> {};
 TEST_P(ki_refusals, one_message_status_1_and_an_empty_output_file)
 {
     const ki_refusal& c = GetParam();
-    std::vector<std::string> args = {"-o", "@out"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    run_refusal({.what = c.what,
-                 .program = c.prog,
-                 .args = args,
-                 .message = c.err,
-                 .files = {{"s.kisg", chain_kisg(c.sig)},
-                           {"bad.kisg", "KIS\n1\n"},
-                           {"short.pgm", "P5\n640 427\n255\n"}},  // a header and no rows
-                 .form = message_form::last_line,
-                 .output_created = true});
+    run_refusal(output_refusal(c.what, c.prog, c.args, c.err,
+                               {{"s.kisg", chain_kisg(c.sig)},
+                                {"bad.kisg", "KIS\n1\n"},
+                                {"short.pgm", "P5\n640 427\n255\n"}}));  // a header and no rows
 }
 
 kisg_fields with(void (*edit)(kisg_fields&))

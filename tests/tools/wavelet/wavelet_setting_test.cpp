@@ -3,15 +3,14 @@
 // name is found.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
-#include "tool_run.h"
+#include "testkit.h"
 
 namespace {
 
@@ -26,16 +25,6 @@ std::string generated_kisg(const std::vector<std::string>& options)
     const tool_result r = run_tool("ki_sig_gen", args);
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
-}
-
-// The text with line number `line` (1 is the magic line) replaced.
-std::string with_line(const std::string& text, int line, const std::string& value)
-{
-    std::istringstream in(text);
-    std::string out, l;
-    for (int i = 1; std::getline(in, l); ++i)
-        out += (i == line ? value : l) + "\n";
-    return out;
 }
 
 constexpr int method_line = 6;
@@ -145,8 +134,8 @@ TEST(wavelet_methods, zero_two_and_four_run)
         const tool_result diff =
             run_tool("pixel_diff", {"-P", "-i", camera, dir.file("marked.pgm")});
         ASSERT_EQ(diff.status, 0) << diff.err;
-        double psnr = 0;
-        ASSERT_EQ(std::sscanf(diff.out.c_str(), "PSNR: %lf dB", &psnr), 1) << diff.out;
+        const double psnr = stat_value(diff.out, "PSNR");
+        ASSERT_FALSE(std::isnan(psnr)) << diff.out;
         EXPECT_GT(psnr, 40.0);
         const tool_result x = run_with("ki_extract", kisg, {}, dir, values);
         EXPECT_EQ(x.status, 0) << x.err;
@@ -231,12 +220,11 @@ TEST(filter_lookup, working_folder_comes_first)
 TEST(filter_lookup, missing_everywhere_names_both_places)
 {
     scratch_dir programs, work;
-    const std::string copy = programs.file("ki_embed");
-    std::filesystem::copy_file(tool_path("ki_embed"), copy);
+    const std::string copy = copy_program("ki_embed", programs);
     write_file(work.file("s.kisg"), generated_kisg({}));
     const std::string cmd = "cd '" + work.path() + "' && '" + copy +
                             "' -s s.kisg -o out '" + camera + "' 2>err";
-    const int status = std::system(cmd.c_str());
+    const int status = run_shell(cmd);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string folder = std::filesystem::canonical(programs.path()).string();

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tool_run.h"
+#include "testkit.h"
 
 namespace {
 
@@ -31,63 +31,15 @@ std::string random_bytes(int n, unsigned seed = 1)
     return s;
 }
 
-struct xesg_fields {
-    int n = 1000;
-    std::string alpha = "0.500000";
-    int method = 2;
-    int filter = 1;
-    std::string filter_name = filter_file;
-    int level = 5;
-    std::string payload = random_bytes(125);  // ceil(n/8) bytes, or fewer for a short file
-};
-
-std::string xesg(const xesg_fields& f)
-{
-    std::ostringstream s;
-    s << "XESG\n" << f.n << "\n" << f.alpha << "\n" << f.method << "\n" << f.filter << "\n"
-      << f.filter_name << "\n" << f.level << "\n" << 269167349 << "\n" << f.payload << "\n";
-    return s.str();
-}
+// The tests' XESG fields: 1000 bits from random_bytes, filter.dat named by
+// its path, the generator's other defaults.
+xesg_fields xe_fields() { return {.n = 1000, .filter_file = filter_file, .bits = random_bytes(125)}; }
 
 xesg_fields with_level(int level)
 {
-    xesg_fields f;
+    xesg_fields f = xe_fields();
     f.level = level;
     return f;
-}
-
-int run_shell(const std::string& cmd) { return std::system(cmd.c_str()); }
-
-// An XEWM file: the count line and the packed bytes.
-struct xewm {
-    int m = -1;
-    std::string bytes;
-    int bit(int k) const { return (static_cast<unsigned char>(bytes[k / 8]) >> (k % 8)) & 1; }
-};
-
-xewm parse_xewm(const std::string& text)
-{
-    xewm w;
-    EXPECT_EQ(text.substr(0, 5), "XEWM\n");
-    const auto eol = text.find('\n', 5);
-    if (eol == std::string::npos)
-        return w;
-    w.m = std::atoi(text.substr(5, eol - 5).c_str());
-    const std::size_t bytes = static_cast<std::size_t>((w.m + 7) / 8);
-    EXPECT_EQ(text.size(), eol + 1 + bytes + 1) << "count " << w.m;
-    EXPECT_EQ(text.back(), '\n');
-    w.bytes = text.substr(eol + 1, bytes);
-    return w;
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        out.push_back(line);
-    return out;
 }
 
 class xe_run : public ::testing::Test {
@@ -96,7 +48,7 @@ protected:
     std::string sig = dir.file("s.xesg");
     int files = 0;
 
-    void SetUp() override { write_file(sig, xesg({})); }
+    void SetUp() override { write_file(sig, xesg(xe_fields())); }
 
     std::string next(const std::string& ext) { return dir.file("f" + std::to_string(++files) + ext); }
 
@@ -126,22 +78,8 @@ protected:
         EXPECT_EQ(r.out, "");
         return out;
     }
-    std::string jpeg(const std::string& in, int quality)
-    {
-        const std::string out = next(".pgm");
-        EXPECT_EQ(run_shell("pnmtojpeg -quality=" + std::to_string(quality) + " " + in +
-                            " 2>/dev/null | jpegtopnm > " + out + " 2>/dev/null"),
-                  0);
-        return out;
-    }
-    std::string crop(const std::string& image, int w, int h)
-    {
-        const std::string out = next(".pgm");
-        EXPECT_EQ(run_shell("pamcut -left 0 -top 0 -width " + std::to_string(w) + " -height " +
-                            std::to_string(h) + " " + image + " > " + out),
-                  0);
-        return out;
-    }
+    std::string jpeg(const std::string& in, int quality) { return jpeg_copy(in, quality, next(".pgm")); }
+    std::string crop(const std::string& image, int w, int h) { return crop_copy(image, w, h, next(".pgm")); }
     double correlation(const std::string& signature, const std::string& wm)
     {
         const tool_result r = run_tool("xe_compare", {"-C", "-s", signature, wm});
@@ -156,9 +94,9 @@ TEST_F(xe_run, one_bit_per_triple_of_the_level_band)
 {
     const int cases[][2] = {{1, 21760}, {3, 1344}, {5, 80}};
     for (const auto& [level, m] : cases) {
-        const xewm w = parse_xewm(read_file(extract(camera, {"-l", std::to_string(level)})));
-        EXPECT_EQ(w.m, m) << level;
-        EXPECT_EQ(w.bytes.size(), static_cast<std::size_t>(m / 8)) << level;
+        const packed_file w = packed_watermark(read_file(extract(camera, {"-l", std::to_string(level)})), "XEWM");
+        EXPECT_EQ(w.count, m) << level;
+        EXPECT_EQ(w.bits.size(), static_cast<std::size_t>(m / 8)) << level;
     }
 }
 
@@ -182,11 +120,11 @@ TEST_F(xe_run, unused_bits_of_the_last_byte_keep_the_signatures)
     for (auto [n, padding] : cases) {
         xesg_fields f = with_level(0);
         f.n = n;
-        f.payload = std::string(static_cast<std::size_t>(n / 8), '\xff');
+        f.bits = std::string(static_cast<std::size_t>(n / 8), '\xff');
         write_file(sig, xesg(f));
-        const xewm w = parse_xewm(read_file(extract(small)));
-        ASSERT_EQ(w.m, 12);
-        EXPECT_EQ(static_cast<unsigned char>(w.bytes[1]) >> 4, padding) << n;
+        const packed_file w = packed_watermark(read_file(extract(small)), "XEWM");
+        ASSERT_EQ(w.count, 12);
+        EXPECT_EQ(static_cast<unsigned char>(w.bits[1]) >> 4, padding) << n;
     }
 }
 
@@ -225,7 +163,7 @@ TEST_F(xe_run, embedder_progress_lines)
 {
     xesg_fields f = with_level(3);
     f.n = 4;
-    f.payload = "\x06";  // bits 0 1 1 0
+    f.bits = "\x06";  // bits 0 1 1 0
     write_file(sig, xesg(f));
     const std::string out = dir.file("m.pgm");
     const tool_result r = run_tool("xe_embed", {"-v", "2", "-s", sig, "-o", out, grass});
@@ -260,9 +198,9 @@ TEST_F(xe_run, embedder_progress_lines)
 TEST_F(xe_run, extractor_progress_lines_show_bit_k_mod_n)
 {
     for (int n : {4, 0}) {
-        xesg_fields f;
+        xesg_fields f = xe_fields();
         f.n = n;
-        f.payload = n ? "\x06" : "";
+        f.bits = n ? "\x06" : "";
         write_file(sig, xesg(f));
         const std::string out = dir.file("w.xewm");
         const tool_result r =
@@ -271,13 +209,13 @@ TEST_F(xe_run, extractor_progress_lines_show_bit_k_mod_n)
         EXPECT_EQ(r.err.substr(0, r.err.find("xe_extract: extracting #")),
                   "xe_extract: embedding " + std::to_string(n) +
                       " bits with strength 0.250000 in\n  512 x 512 host image, decomposition level 5\n");
-        const xewm w = parse_xewm(read_file(out));
+        const packed_file w = packed_watermark(read_file(out), "XEWM");
         const auto lines = extract_lines(r.err);
         ASSERT_EQ(lines.size(), 80u);
-        ASSERT_EQ(w.m, 80);
+        ASSERT_EQ(w.count, 80);
         for (int k = 0; k < 80; ++k) {
             EXPECT_EQ(lines[k].first, k);
-            EXPECT_EQ(lines[k].second, w.bit(n ? k % n : k)) << n << " " << k;
+            EXPECT_EQ(lines[k].second, bit_of(w.bits, n ? k % n : k)) << n << " " << k;
         }
     }
 }
@@ -323,8 +261,8 @@ TEST_F(xe_run, degenerate_triples_end_the_walk)
 TEST_F(xe_run, alpha_not_a_number_marks_nothing)
 {
     EXPECT_EQ(read_file(embed(camera, {"-a", "nan"})), read_file(camera));
-    const xewm w = parse_xewm(read_file(extract(camera, {"-a", "nan"})));
-    EXPECT_EQ(w.bytes, std::string(10, '\0'));
+    const packed_file w = packed_watermark(read_file(extract(camera, {"-a", "nan"})), "XEWM");
+    EXPECT_EQ(w.bits, std::string(10, '\0'));
 }
 
 // The XE chain: 1000 seeded bits, bank 1, method 2, alpha 0.5.
@@ -346,7 +284,7 @@ TEST_F(xe_chain, level_3_survives_jpeg)
 {
     const std::string s = signature(3);
     const std::string marked = embed(grass, {}, s);
-    EXPECT_EQ(parse_xewm(read_file(extract(marked, {}, s))).m, 1344);
+    EXPECT_EQ(packed_watermark(read_file(extract(marked, {}, s)), "XEWM").count, 1344);
     EXPECT_GE(correlation(s, extract(marked, {}, s)), 0.98);
     EXPECT_GE(correlation(s, extract(jpeg(marked, 90), {}, s)), 0.98);
     EXPECT_GE(correlation(s, extract(jpeg(marked, 75), {}, s)), 0.95);
@@ -376,8 +314,8 @@ TEST_F(xe_run, more_than_32768_triples)
     const tool_result r = run_tool("xe_extract", {"-s", sig, "-o", out, marked});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "xe_extract: 87040 triples, only the first 32768 bits written\n");
-    const xewm w = parse_xewm(read_file(out));
-    EXPECT_EQ(w.m, 32768);
+    const packed_file w = packed_watermark(read_file(out), "XEWM");
+    EXPECT_EQ(w.count, 32768);
     const tool_result c = run_tool("xe_compare", {"-s", sig, out});
     ASSERT_EQ(c.status, 0) << c.err;
     EXPECT_EQ(c.out.rfind("bit matches: ", 0), 0u) << c.out;
@@ -436,144 +374,114 @@ const char* const extract_usage =
 
 TEST(xe_tools, usage_texts)
 {
-    for (const auto& [prog, usage] : {std::pair{"xe_embed", embed_usage}, std::pair{"xe_extract", extract_usage}}) {
-        for (const auto& args : std::vector<std::vector<std::string>>{{"-h"}, {"-?"}, {"a", "b"}}) {
-            const tool_result r = run_tool(prog, args);
-            EXPECT_EQ(r.status, 0) << prog;
-            EXPECT_EQ(r.err, usage) << prog;
-            EXPECT_EQ(r.out, "");
-        }
-        const tool_result r = run_tool(prog, {"-q"});  // getopt's line, then the usage
-        EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.err.find(usage), std::string::npos);
-    }
+    for (const auto& [prog, usage] : {std::pair{"xe_embed", embed_usage}, std::pair{"xe_extract", extract_usage}})
+        check_usage(prog, usage, {{"-h"}, {"-?"}, {"a", "b"}}, {{"-q"}});  // -q: getopt's line, then the usage
 }
 
-struct refusal {
+// A refusal: the arguments after "-o @out" with s.xesg and small.pgm (camera
+// cut to 64 x 64) in the scratch folder, the message after "<prog>: " that
+// ends standard error (the library may print its own line first).
+struct xe_refusal {
     const char* what;
     const char* prog;
-    std::vector<std::string> args;  // @S signature, @D scratch folder, @C camera, @R rocket
-    std::string err;                // after "<prog>: "
-    xesg_fields sig{};
-    std::string first_line = "XESG";
+    std::vector<std::string> args;
+    std::string err;
+    xesg_fields sig = xe_fields();  // of s.xesg
 };
 
-void PrintTo(const refusal& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const xe_refusal& c, std::ostream* os) { *os << c.what; }
 
-class xe_refusals : public ::testing::TestWithParam<refusal> {};
-
-std::string expand(std::string s, const scratch_dir& dir)
-{
-    for (auto [key, value] : {std::pair{"@S", dir.file("s.xesg")}, std::pair{"@D", dir.path()},
-                              std::pair{"@C", camera}, std::pair{"@R", rocket}})
-        for (auto p = s.find(key); p != std::string::npos; p = s.find(key))
-            s.replace(p, 2, value);
-    return s;
-}
+class xe_refusals : public ::testing::TestWithParam<xe_refusal> {};
 
 TEST_P(xe_refusals, one_message_status_1_and_an_empty_output_file)
 {
-    const refusal& c = GetParam();
+    const xe_refusal& c = GetParam();
     scratch_dir dir;
-    std::string text = xesg(c.sig);
-    text.replace(0, 4, c.first_line);
-    write_file(dir.file("s.xesg"), text);
-    ASSERT_EQ(run_shell("pamcut -left 0 -top 0 -width 64 -height 64 " + camera + " > " +
-                        dir.file("small.pgm")),
-              0);
-    std::vector<std::string> args = {"-o", dir.file("out")};
-    for (const std::string& a : c.args)
-        args.push_back(expand(a, dir));
-    const tool_result r = run_tool(c.prog, args);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    // the library may print its own line first; the program's line ends the output
-    const std::string want = std::string(c.prog) + ": " + expand(c.err, dir);
-    ASSERT_GE(r.err.size(), want.size()) << r.err;
-    EXPECT_EQ(r.err.substr(r.err.size() - want.size()), want);
-    EXPECT_EQ(read_file(dir.file("out")), "");
+    crop_copy(camera, 64, 64, dir.file("small.pgm"));
+    ASSERT_FALSE(HasFailure());
+    run_refusal(output_refusal(c.what, c.prog, c.args, c.err, {{"s.xesg", xesg(c.sig)}}), dir);
 }
 
 xesg_fields with(void (*edit)(xesg_fields&))
 {
-    xesg_fields f;
+    xesg_fields f = xe_fields();
     edit(f);
     return f;
 }
 
-refusal method_case(const char* what, const char* prog, int method)
+xe_refusal method_case(const char* what, const char* prog, int method)
 {
-    xesg_fields f;
+    xesg_fields f = xe_fields();
     f.method = method;
-    return {what, prog, {"-s", "@S", "@C"},
+    return {what, prog, {"-s", "@s.xesg", camera},
             "wavelet filtering method " + std::to_string(method) + " out of range\n", f};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     cases, xe_refusals,
     ::testing::Values(
-        refusal{"missing_s", "xe_embed", {"@C"}, "signature file not specified, use -s file option\n"},
-        refusal{"input_missing", "xe_extract", {"-s", "@S", "@D/none.pgm"},
-                "unable to open input file @D/none.pgm\n"},
-        refusal{"signature_missing", "xe_embed", {"-s", "@D/none", "@C"},
-                "unable to open signature file @D/none\n"},
-        refusal{"magic_three_letters", "xe_extract", {"-s", "@S", "@C"}, "invalid signature file @S\n",
-                {}, "XES:"},
-        refusal{"alpha_option", "xe_embed", {"-a", "0", "-s", "@S", "@C"},
+        xe_refusal{"missing_s", "xe_embed", {camera}, "signature file not specified, use -s file option\n"},
+        xe_refusal{"input_missing", "xe_extract", {"-s", "@s.xesg", "@none.pgm"},
+                "unable to open input file @none.pgm\n"},
+        xe_refusal{"signature_missing", "xe_embed", {"-s", "@none", camera},
+                "unable to open signature file @none\n"},
+        xe_refusal{"magic_three_letters", "xe_extract", {"-s", "@s.xesg", camera}, "invalid signature file @s.xesg\n",
+                with([](xesg_fields& f) { f.magic = "XES:"; })},
+        xe_refusal{"alpha_option", "xe_embed", {"-a", "0", "-s", "@s.xesg", camera},
                 "embedding strength factor 0.000000 out of range\n"},
-        refusal{"level_option", "xe_extract", {"-l", "0", "-s", "@S", "@C"}, "embedding level out of range\n"},
-        refusal{"method_option", "xe_embed", {"-e", "-1", "-s", "@S", "@C"},
+        xe_refusal{"level_option", "xe_extract", {"-l", "0", "-s", "@s.xesg", camera}, "embedding level out of range\n"},
+        xe_refusal{"method_option", "xe_embed", {"-e", "-1", "-s", "@s.xesg", camera},
                 "wavelet filtering method -1 out of range\n"},
-        refusal{"filter_option", "xe_extract", {"-f", "0", "-s", "@S", "@C"}, "filter number 0 out of range\n"},
-        refusal{"verbosity_option", "xe_embed", {"-v", "-1", "-s", "@S", "@C"},
+        xe_refusal{"filter_option", "xe_extract", {"-f", "0", "-s", "@s.xesg", camera}, "filter number 0 out of range\n"},
+        xe_refusal{"verbosity_option", "xe_embed", {"-v", "-1", "-s", "@s.xesg", camera},
                 "verbosity level -1 out of range\n"},
         // header values the programs cannot use
-        refusal{"length_0_embed", "xe_embed", {"-s", "@S", "@C"}, "watermark length 0 out of range\n",
-                with([](xesg_fields& f) { f.n = 0; f.payload = ""; })},
-        refusal{"length_negative_embed", "xe_embed", {"-s", "@S", "@C"}, "watermark length -8 out of range\n",
+        xe_refusal{"length_0_embed", "xe_embed", {"-s", "@s.xesg", camera}, "watermark length 0 out of range\n",
+                with([](xesg_fields& f) { f.n = 0; f.bits = ""; })},
+        xe_refusal{"length_negative_embed", "xe_embed", {"-s", "@s.xesg", camera}, "watermark length -8 out of range\n",
                 with([](xesg_fields& f) { f.n = -8; })},
-        refusal{"count_above_32768", "xe_extract", {"-s", "@S", "@C"}, "invalid signature file @S\n",
-                with([](xesg_fields& f) { f.n = 32769; f.payload = std::string(4097, 'x'); })},
-        refusal{"count_above_32768_embed", "xe_embed", {"-s", "@S", "@C"}, "invalid signature file @S\n",
+        xe_refusal{"count_above_32768", "xe_extract", {"-s", "@s.xesg", camera}, "invalid signature file @s.xesg\n",
+                with([](xesg_fields& f) { f.n = 32769; f.bits = std::string(4097, 'x'); })},
+        xe_refusal{"count_above_32768_embed", "xe_embed", {"-s", "@s.xesg", camera}, "invalid signature file @s.xesg\n",
                 with([](xesg_fields& f) { f.n = 40000; })},
-        refusal{"short_payload", "xe_embed", {"-s", "@S", "@C"}, "invalid signature file @S\n",
-                with([](xesg_fields& f) { f.payload.resize(100); })},
-        refusal{"short_payload_extract", "xe_extract", {"-s", "@S", "@C"}, "invalid signature file @S\n",
+        xe_refusal{"short_payload", "xe_embed", {"-s", "@s.xesg", camera}, "invalid signature file @s.xesg\n",
+                with([](xesg_fields& f) { f.bits.resize(100); })},
+        xe_refusal{"short_payload_extract", "xe_extract", {"-s", "@s.xesg", camera}, "invalid signature file @s.xesg\n",
                 with([](xesg_fields& f) { f.n = 2000; })},
-        refusal{"alpha_0_in_file", "xe_extract", {"-s", "@S", "@C"},
+        xe_refusal{"alpha_0_in_file", "xe_extract", {"-s", "@s.xesg", camera},
                 "embedding strength factor 0.000000 out of range\n",
-                with([](xesg_fields& f) { f.alpha = "0.000000"; })},
-        refusal{"alpha_negative_in_file", "xe_embed", {"-s", "@S", "@C"},
+                with([](xesg_fields& f) { f.strength = "0.000000"; })},
+        xe_refusal{"alpha_negative_in_file", "xe_embed", {"-s", "@s.xesg", camera},
                 "embedding strength factor -0.500000 out of range\n",
-                with([](xesg_fields& f) { f.alpha = "-0.500000"; })},
-        refusal{"level_negative_in_file", "xe_embed", {"-s", "@S", "@C"}, "embedding level out of range\n",
+                with([](xesg_fields& f) { f.strength = "-0.500000"; })},
+        xe_refusal{"level_negative_in_file", "xe_embed", {"-s", "@s.xesg", camera}, "embedding level out of range\n",
                 with([](xesg_fields& f) { f.level = -1; })},
         method_case("method_minus_1", "xe_embed", -1), method_case("method_1", "xe_extract", 1),
         method_case("method_3", "xe_embed", 3), method_case("method_5", "xe_extract", 5),
         method_case("method_6", "xe_embed", 6),
         // sizes
-        refusal{"levels_beyond_the_tree", "xe_extract", {"-s", "@S", "@D/small.pgm"},
+        xe_refusal{"levels_beyond_the_tree", "xe_extract", {"-s", "@s.xesg", "@small.pgm"},
                 "decomposition level 5 not possible (max. 4), image size is 64 x 64\n"},
-        refusal{"levels_beyond_the_tree_embed", "xe_embed", {"-s", "@S", "@D/small.pgm"},
+        xe_refusal{"levels_beyond_the_tree_embed", "xe_embed", {"-s", "@s.xesg", "@small.pgm"},
                 "decomposition level 5 not possible (max. 4), image size is 64 x 64\n"},
-        refusal{"odd_size_embed", "xe_embed", {"-l", "1", "-s", "@S", "@R"},
+        xe_refusal{"odd_size_embed", "xe_embed", {"-l", "1", "-s", "@s.xesg", rocket},
                 "image size 640 x 427 is not a multiple of 2, needed for 1 levels\n"},
-        refusal{"filter_file_missing", "xe_extract", {"-F", "@D/none.dat", "-s", "@S", "@C"},
-                "wavelet transform not set up (filter definition file @D/none.dat, filter number 1)\n"}),
+        xe_refusal{"filter_file_missing", "xe_extract", {"-F", "@none.dat", "-s", "@s.xesg", camera},
+                "wavelet transform not set up (filter definition file @none.dat, filter number 1)\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // The magic test takes the letters of "XESG" in any order; -a given on the
 // command line wins over the file's alpha.
 TEST_F(xe_run, magic_letters_and_option_precedence)
 {
-    std::string text = xesg({});
-    text.replace(0, 4, "SEXG");
-    write_file(sig, text);
+    xesg_fields f = xe_fields();
+    f.magic = "SEXG";
+    write_file(sig, xesg(f));
     const std::string marked = embed(camera, {"-a", "0.3"});
-    write_file(sig, xesg({}));
+    write_file(sig, xesg(xe_fields()));
     EXPECT_NE(read_file(marked), read_file(embed(camera)));
-    xesg_fields f;
-    f.alpha = "0.300000";
+    f = xe_fields();
+    f.strength = "0.300000";
     write_file(sig, xesg(f));
     EXPECT_EQ(read_file(marked), read_file(embed(camera)));
 }
