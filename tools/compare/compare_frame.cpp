@@ -54,7 +54,7 @@ constinit const usage_text bit_comparator_usage = bit_comparator_lines;
 
 constinit const comparator packed_bit_comparator = {
     .optstring = "h?Co:s:v:",
-    .usage = bit_comparator_usage,
+    .usage = bit_comparator_lines,
     .mode = sig_mode::binary,
     .uses_signature = true,
     .signature_invalid = "invalid signature file %s\n",

@@ -23,26 +23,17 @@ import tempfile
 import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "wavelet"))
 sys.path.insert(0, HERE)
-from pywt_oracle import analysis, read_filters, read_pgm  # noqa: E402
-from ki_pywt_oracle import scan, write_pgm  # noqa: E402
+from ki_pywt_oracle import scan  # noqa: E402
+from wavelet_tool_model import decompose as model_decompose  # noqa: E402
+from wavelet_tool_model import read_filters, read_pgm, write_pgm  # noqa: E402
 
 BANK, N, ALPHA = 1, 1000, 0.2
 
 
 def decompose(image, bank, levels):
     """Detail bands (lh, hl, hh) per level, finest first."""
-    high, low = bank["filters"][0], bank["filters"][1]
-    out, ll = [], image
-    for _ in range(levels):
-        row_low = analysis(ll, low[0], low[1], "periodic", axis=1)
-        row_high = analysis(ll, high[0], high[1], "periodic", axis=1)
-        out.append((analysis(row_low, high[0], high[1], "periodic", axis=0),
-                    analysis(row_high, low[0], low[1], "periodic", axis=0),
-                    analysis(row_high, high[0], high[1], "periodic", axis=0)))
-        ll = analysis(row_low, low[0], low[1], "periodic", axis=0)
-    return out
+    return model_decompose(image, bank, levels)[0]
 
 
 def signature(path, magic, level, filter_file, seed):
