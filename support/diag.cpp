@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 const char* prog = "";
@@ -43,17 +44,37 @@ usage_text null_terminated_usage(const char* const* lines)
     return {lines, count};
 }
 
-void usage_exit(usage_text lines)
+void usage_exit(usage_text lines, int status)
 {
     for (const char* line : lines) {
         if (!line)
             break;
         std::fprintf(stderr, line, prog);
     }
-    std::exit(0);
+    std::exit(status);
 }
 
-void usage_exit_list(const char* const* lines) { usage_exit(null_terminated_usage(lines)); }
+void usage_exit_list(const char* const* lines, int status)
+{
+    usage_exit(null_terminated_usage(lines), status);
+}
+
+int next_option(int argc, char** argv, const char* optstring)
+{
+    optopt = 0;
+    return getopt(argc, argv, optstring);
+}
+
+bool usage_requested(int opt)
+{
+    // A C library that marks a literal -? in optopt marks it with '?'.
+    return opt == 'h' || (opt == '?' && (optopt == 0 || optopt == '?'));
+}
+
+void option_usage_exit(usage_text lines, int opt)
+{
+    usage_exit(lines, usage_requested(opt) ? 0 : 1);
+}
 
 int verbosity_arg(const char* arg)
 {

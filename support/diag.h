@@ -26,10 +26,24 @@ using usage_text = std::span<const char* const>;
 // The lines of a list that ends with a null pointer, as a usage_text.
 usage_text null_terminated_usage(const char* const* lines);
 
-// Prints a usage text on standard error and ends the run with status 0.
-[[noreturn]] void usage_exit(usage_text lines);
+// Prints a usage text on standard error and ends the run with the status
+// given: 0 when the user asked for it (-h, -?), 1 after a command-line error
+// (unknown option, missing option argument, surplus operand), so that a typo
+// in a script does not pass for success.
+[[noreturn]] void usage_exit(usage_text lines, int status);
 // The same for a list that ends with a null pointer.
-[[noreturn]] void usage_exit_list(const char* const* lines);
+[[noreturn]] void usage_exit_list(const char* const* lines, int status);
+
+// getopt with its error mark cleared first: getopt returns '?' both for a
+// literal -? in the option string and for an error, and sets optopt (to the
+// offending letter) only for the error.
+int next_option(int argc, char** argv, const char* optstring);
+// Whether a letter that next_option returned is a request for the usage
+// text (-h, or a literal -?) rather than a command-line error.
+bool usage_requested(int opt);
+// The usage text after an option the program does not take: status 0 for
+// -h and -?, 1 for anything else.
+[[noreturn]] void option_usage_exit(usage_text lines, int opt);
 
 // The "-v n" option: n as atoi converts it; below 0 ends the run with
 // "verbosity level %d out of range".

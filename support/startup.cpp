@@ -14,7 +14,7 @@ std::FILE* open_named(const char* name, const char* what, const char* mode)
 const char* single_operand(int argc, char** argv, usage_text usage)
 {
     if (argc - optind > 1)
-        usage_exit(usage);
+        usage_exit(usage, 1);
     if (optind < argc && argv[optind][0] != '-')
         return argv[optind];
     return nullptr;

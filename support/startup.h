@@ -14,5 +14,5 @@ std::FILE* open_named(const char* name, const char* what, const char* mode);
 
 // The operand after getopt's options: null when there is none or when it
 // begins with '-' (only possible after "--", or "-" alone: standard input);
-// more than one operand prints the usage text and ends the run with status 0.
+// more than one operand prints the usage text and ends the run with status 1.
 const char* single_operand(int argc, char** argv, usage_text usage);

@@ -25,7 +25,7 @@ void apply_option(block_run& run, const block_tool& tool, int opt, const char* a
         break;
     default:  // the method's letters; -h, -?, unknown letters, missing arguments
         if (opt == 'h' || opt == '?' || !own_option || !own_option(run, opt, arg))
-            usage_exit_list(tool.usage);
+            option_usage_exit(null_terminated_usage(tool.usage), opt);
     }
 }
 
@@ -40,7 +40,7 @@ block_run start_block_tool(int argc, char** argv, const block_tool& tool,
 
     block_run run;
     int opt;
-    while ((opt = getopt(argc, argv, tool.optstring)) != -1)
+    while ((opt = next_option(argc, argv, tool.optstring)) != -1)
         apply_option(run, tool, opt, optarg, own_option);
     if (const char* name = single_operand(argc, argv, null_terminated_usage(tool.usage)))
         run.in = open_image_file(name, "input", false);

@@ -61,7 +61,7 @@ constinit const comparator packed_bit_comparator = {
     .watermark_invalid = "invalid watermark file %s\n",
 };
 
-void comparator_usage(const comparator& c) { usage_exit(c.usage); }
+void comparator_usage(const comparator& c, int status) { usage_exit(c.usage, status); }
 
 compare_run start_comparator(int argc, char** argv, const comparator& c)
 {
@@ -70,7 +70,7 @@ compare_run start_comparator(int argc, char** argv, const comparator& c)
         binary_stdin();  // the watermark's packed bytes may arrive there
     compare_run run;
     int opt;
-    while ((opt = getopt(argc, argv, c.optstring)) != -1) {
+    while ((opt = next_option(argc, argv, c.optstring)) != -1) {
         switch (opt) {
         case 'C':
             run.correlation_only = true;
@@ -87,8 +87,8 @@ compare_run start_comparator(int argc, char** argv, const comparator& c)
         case 'v':
             run.verbosity = verbosity_arg(optarg);
             break;
-        default:  // -h, -?, unknown letters, missing arguments
-            comparator_usage(c);
+        default:  // -h, -? (status 0); unknown letters, missing arguments (status 1)
+            comparator_usage(c, usage_requested(opt) ? 0 : 1);
         }
     }
     open_watermark(run, c, single_operand(argc, argv, c.usage));

@@ -72,13 +72,14 @@ struct compare_run {
 };
 
 // Parses the command line and opens the files as described above; prints
-// the usage text and exits 0 for -h, -?, an unknown option, a missing option
-// argument or more than one operand.
+// the usage text and exits 0 for -h and -?, 1 for an unknown option, a
+// missing option argument or more than one operand.
 compare_run start_comparator(int argc, char** argv, const comparator& c);
 
 // Closes the output (a failed write ends the run with status 1) and both
 // inputs; returns 0, the status that main returns.
 int finish_comparator(compare_run& run);
 
-// Prints the usage text of c on standard error and exits 0.
-[[noreturn]] void comparator_usage(const comparator& c);
+// Prints the usage text of c on standard error and exits with the status
+// given (see usage_exit).
+[[noreturn]] void comparator_usage(const comparator& c, int status);

@@ -48,7 +48,7 @@ void apply_option(diff_run& run, int opt, const char* arg, const diff_option& ow
         break;
     default:  // the tool's letters; -h, -?, unknown letters, missing arguments
         if (opt == 'h' || opt == '?' || !own_option || !own_option(run, opt, arg))
-            diff_usage(*run.tool);
+            diff_usage(*run.tool, usage_requested(opt) ? 0 : 1);
     }
 }
 
@@ -62,9 +62,9 @@ void open_operand(diff_run& run, int argc, char** argv)
 
 }  // namespace
 
-void diff_usage(const diff_tool& tool)
+void diff_usage(const diff_tool& tool, int status)
 {
-    usage_exit(tool.usage);
+    usage_exit(tool.usage, status);
 }
 
 diff_run start_diff_tool(int argc, char** argv, const diff_tool& tool, const diff_option& own_option)
@@ -77,7 +77,7 @@ diff_run start_diff_tool(int argc, char** argv, const diff_tool& tool, const dif
     run.tool = &tool;
     run.factor = tool.default_factor;
     int opt;
-    while ((opt = getopt(argc, argv, tool.optstring)) != -1)
+    while ((opt = next_option(argc, argv, tool.optstring)) != -1)
         apply_option(run, opt, optarg, own_option);
     open_operand(run, argc, argv);
     if (!run.original && !run.zero_original) {

@@ -75,8 +75,9 @@ struct diff_run {
 diff_run start_diff_tool(int argc, char** argv, const diff_tool& tool,
                          const diff_option& own_option = {});
 
-// Prints the usage text of the tool on standard error and exits 0.
-[[noreturn]] void diff_usage(const diff_tool& tool);
+// Prints the usage text of the tool on standard error and exits with the
+// status given (see usage_exit).
+[[noreturn]] void diff_usage(const diff_tool& tool, int status);
 
 // Reads the input and the original (sizes compared on the headers, rows
 // read in turn) and closes both streams: read_diff_headers, then

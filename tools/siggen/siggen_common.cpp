@@ -126,16 +126,16 @@ bool gauss_option(int opt, const char* arg, gauss_run& run)
 void refuse_operands(int argc, usage_text usage)
 {
     if (optind < argc)
-        usage_exit(usage);
+        usage_exit(usage, 1);
 }
 
 void parse_gauss_command_line(int argc, char** argv, const char* optstring, usage_text usage,
                               gauss_run& run, const option_handler& own)
 {
     int c;
-    while ((c = getopt(argc, argv, optstring)) != -1)
+    while ((c = next_option(argc, argv, optstring)) != -1)
         if (!own(c, optarg) && !gauss_option(c, optarg, run))
-            usage_exit(usage);
+            option_usage_exit(usage, c);
     refuse_operands(argc, usage);
 }
 
@@ -203,9 +203,9 @@ const char* parse_bit_command_line(int argc, char** argv, const char* optstring,
 {
     binary_stdio();
     int c;
-    while ((c = getopt(argc, argv, optstring)) != -1)
+    while ((c = next_option(argc, argv, optstring)) != -1)
         if (!own(c, optarg) && !bit_option(c, optarg, run))
-            usage_exit(usage);
+            option_usage_exit(usage, c);
     return single_operand(argc, argv, usage);
 }
 

@@ -84,13 +84,14 @@ private:
 // Handles the options the Gaussian generators share (-d, -m, -n, -o, -s,
 // -S); false for any other option.
 bool gauss_option(int opt, const char* arg, gauss_run& run);
-// Any operand left after the options: usage text, status 0.
+// Any operand left after the options: usage text, status 1.
 void refuse_operands(int argc, usage_text usage);
 
 // A program's own options: true when it took the option.
 using option_handler = std::function<bool(int opt, const char* arg)>;
 // Parses the command line with getopt: the program's own options first, then
-// the shared ones; anything else, and any operand, gives the usage text.
+// the shared ones; anything else, and any operand, gives the usage text
+// (status 0 for -h and -?, 1 otherwise).
 void parse_gauss_command_line(int argc, char** argv, const char* optstring, usage_text usage,
                               gauss_run& run, const option_handler& own);
 
@@ -146,8 +147,8 @@ struct bit_run : siggen_run {
 bool bit_option(int opt, const char* arg, bit_run& run);
 // Parses a bit generator's command line with getopt after switching the
 // standard streams to binary mode: the program's own options first, then
-// -n, -o, -s and -S; anything else gives the usage text. Returns the input
-// operand (see single_operand).
+// -n, -o, -s and -S; anything else gives the usage text (status 0 for -h
+// and -?, 1 otherwise). Returns the input operand (see single_operand).
 const char* parse_bit_command_line(int argc, char** argv, const char* optstring,
                                    usage_text usage, bit_run& run, const option_handler& own);
 // Opens the input operand as bytes (standard input when null).

@@ -70,8 +70,8 @@ void apply_option(wavelet_run& run, int opt, const char* arg)
     case 'v':
         o.verbosity = verbosity_arg(arg);
         break;
-    default:  // -h, -?, unknown letters, missing arguments
-        wavelet_usage(t);
+    default:  // -h, -? (status 0); unknown letters, missing arguments (status 1)
+        wavelet_usage(t, usage_requested(opt) ? 0 : 1);
     }
 }
 
@@ -85,9 +85,9 @@ void open_operand(wavelet_run& run, int argc, char** argv)
 
 }  // namespace
 
-void wavelet_usage(const wavelet_tool& tool)
+void wavelet_usage(const wavelet_tool& tool, int status)
 {
-    usage_exit_list(tool.usage);
+    usage_exit_list(tool.usage, status);
 }
 
 wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool)
@@ -102,7 +102,7 @@ wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool)
     wavelet_run run;
     run.tool = &tool;
     int opt;
-    while ((opt = getopt(argc, argv, tool.optstring)) != -1)
+    while ((opt = next_option(argc, argv, tool.optstring)) != -1)
         apply_option(run, opt, optarg);
     open_operand(run, argc, argv);
 

@@ -73,8 +73,9 @@ struct wavelet_run {
 // options, operand, required files, signature magic line.
 wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool);
 
-// Prints the usage text of the tool on standard error and exits 0.
-[[noreturn]] void wavelet_usage(const wavelet_tool& tool);
+// Prints the usage text of the tool on standard error and exits with the
+// status given (see usage_exit).
+[[noreturn]] void wavelet_usage(const wavelet_tool& tool, int status);
 
 // Checks shared by the methods once the header is read. The setting: a
 // level below 0 (tool's -l message) and a filtering method other than 0, 2

@@ -158,12 +158,12 @@ TEST(br_programs, usage_text)
         for (const auto& args : std::vector<std::vector<std::string>>{
                  {"-h"}, {"-?"}, {dir.file("a.pgm"), dir.file("a.pgm")}}) {
             const tool_result r = run_tool(tool, args);
-            EXPECT_EQ(r.status, 0) << tool;
+            EXPECT_EQ(r.status, (args[0] == "-h" || args[0] == "-?" ? 0 : 1)) << tool;
             EXPECT_EQ(r.err, text) << tool;
             EXPECT_EQ(r.out, "");
         }
         const tool_result r = run_tool(tool, {"-x"});
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
         ASSERT_GT(r.err.size(), text.size());
         EXPECT_EQ(r.err.substr(r.err.size() - text.size()), text);
     }

@@ -163,12 +163,12 @@ TEST(pixel_diff, usage_text)
         "\t-P\t\tonly print PSNR, RMS and MSE, no difference image\n";
     for (const auto& args : std::vector<std::vector<std::string>>{{"-h"}, {"-?"}, {"a", "b"}}) {
         const tool_result r = run_tool("pixel_diff", args);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, (args[0] == "-h" || args[0] == "-?" ? 0 : 1));
         EXPECT_EQ(r.err, usage);
         EXPECT_EQ(r.out, "");
     }
     const tool_result r = run_tool("pixel_diff", {"-i"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.substr(r.err.size() - usage.size()), usage);
 }
 

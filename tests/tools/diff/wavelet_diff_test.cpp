@@ -144,7 +144,7 @@ TEST(wavelet_diff, usage_text)
         "\t-v n\t\tverbosity level\n";
     for (const auto& args : std::vector<std::vector<std::string>>{{"-h"}, {"-?"}, {"a", "b"}}) {
         const tool_result r = run_tool("wavelet_diff", args);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, (args[0] == "-h" || args[0] == "-?" ? 0 : 1));
         EXPECT_EQ(r.err, usage);
         EXPECT_EQ(r.out, "");
     }

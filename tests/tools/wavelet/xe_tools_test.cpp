@@ -439,12 +439,12 @@ TEST(xe_tools, usage_texts)
     for (const auto& [prog, usage] : {std::pair{"xe_embed", embed_usage}, std::pair{"xe_extract", extract_usage}}) {
         for (const auto& args : std::vector<std::vector<std::string>>{{"-h"}, {"-?"}, {"a", "b"}}) {
             const tool_result r = run_tool(prog, args);
-            EXPECT_EQ(r.status, 0) << prog;
+            EXPECT_EQ(r.status, (args[0] == "-h" || args[0] == "-?" ? 0 : 1)) << prog;
             EXPECT_EQ(r.err, usage) << prog;
             EXPECT_EQ(r.out, "");
         }
         const tool_result r = run_tool(prog, {"-q"});  // getopt's line, then the usage
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(usage), std::string::npos);
     }
 }
