@@ -14,7 +14,7 @@ void apply_option(block_run& run, const block_tool& tool, int opt, const char* a
 {
     switch (opt) {
     case 'o':
-        reopen_option_file(run.out, arg, "wb", "output");
+        reopen_output(run.out, arg, "wb");
         run.out_name = arg;
         break;
     case 's':
@@ -42,8 +42,12 @@ block_run start_block_tool(int argc, char** argv, const block_tool& tool,
     int opt;
     while ((opt = next_option(argc, argv, tool.optstring)) != -1)
         apply_option(run, tool, opt, optarg, own_option);
-    if (const char* name = single_operand(argc, argv, null_terminated_usage(tool.usage)))
+    const char* name = single_operand(argc, argv, null_terminated_usage(tool.usage));
+    if (name)
         run.in = open_image_file(name, "input", false);
+    claim_output(run.out, run.out_name.c_str(),
+                 {{run.in, name ? name : "(stdin)", "input"},
+                  {run.signature.file, run.signature.name.c_str(), "signature"}});
 
     if (!run.signature)
         fail("signature file not specified, use -s file option\n");

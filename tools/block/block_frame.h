@@ -12,9 +12,10 @@
 //     return finish_block_tool(run);  // closes the output; 0
 //
 // Options are applied in command-line order: -o and -s open their file at
-// once (so an -o file is created or emptied before any input is read); the
-// operand (or standard input) is opened after them. Every refusal is one
-// message through fail() and exit status 1.
+// once (an -o file is created, not emptied); the operand (or standard input)
+// is opened after them. Then the output is refused when it is one of the
+// inputs and emptied, before any input is read. Every refusal is one message
+// through fail() and exit status 1.
 #pragma once
 
 #include <cstdio>

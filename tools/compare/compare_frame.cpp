@@ -29,9 +29,7 @@ const char* const bit_comparator_lines[] = {
 
 void open_output(compare_run& run, const char* name)
 {
-    if (run.out != stdout)
-        std::fclose(run.out);  // a repeated -o: the last file named wins
-    run.out = open_named(name, "output", "w");
+    reopen_output(run.out, name, "w");  // a repeated -o: the last file named wins
     run.out_name = name;
 }
 
@@ -92,6 +90,9 @@ compare_run start_comparator(int argc, char** argv, const comparator& c)
         }
     }
     open_watermark(run, c, single_operand(argc, argv, c.usage));
+    claim_output(run.out, run.out_name.c_str(),
+                 {{run.watermark.file, run.watermark.name.c_str(), "input"},
+                  {run.signature.file, run.signature.name.c_str(), "signature"}});
     if (c.uses_signature && !run.signature)
         fail("original signature file not specified, use -s file option\n");
     return run;

@@ -7,7 +7,8 @@
 // start_comparator() first thing in main. That keeps argv[0], parses the
 // options in command-line order (an -o file is created at once, an -s file
 // opened at once, -v tested), opens the operand (or keeps standard input,
-// named "(stdin)") and refuses a missing -s. The program then reads its two
+// named "(stdin)"), refuses an -o file that is one of the inputs, empties it
+// and refuses a missing -s. The program then reads its two
 // files from the returned run:
 //
 //     int main(int argc, char** argv)

@@ -37,7 +37,7 @@ void apply_option(diff_run& run, int opt, const char* arg, const diff_option& ow
             fail("multiplication factor %d out of range\n", run.factor);
         break;
     case 'o':
-        reopen_option_file(run.out, arg, "wb", "output");
+        reopen_output(run.out, arg, "wb");
         run.out_name = arg;
         break;
     case 'p':
@@ -80,6 +80,9 @@ diff_run start_diff_tool(int argc, char** argv, const diff_tool& tool, const dif
     while ((opt = next_option(argc, argv, tool.optstring)) != -1)
         apply_option(run, opt, optarg, own_option);
     open_operand(run, argc, argv);
+    claim_output(run.out, run.out_name.c_str(),
+                 {{run.input, run.input_name.c_str(), "input"},
+                  {run.original, run.original_name.c_str(), "original image"}});
     if (!run.original && !run.zero_original) {
         if (!tool.zero_image)
             fail("original image file not specified, use -i file option\n");

@@ -70,9 +70,7 @@ std::string file_name_arg(const char* arg)
 
 void output_file::open(const char* arg, const char* mode)
 {
-    if (file != stdout)
-        std::fclose(file);  // a repeated -o: the last file named wins
-    file = open_named(arg, "output", mode);
+    reopen_output(file, arg, mode);  // a repeated -o: the last file named wins
     name = arg;
 }
 
@@ -137,6 +135,8 @@ void parse_gauss_command_line(int argc, char** argv, const char* optstring, usag
         if (!own(c, optarg) && !gauss_option(c, optarg, run))
             option_usage_exit(usage, c);
     refuse_operands(argc, usage);
+    claim_output(run.out.file, run.out.name.c_str(),
+                 {{run.takeover.file, run.takeover.name.c_str(), "signature"}});
 }
 
 namespace {
@@ -211,10 +211,13 @@ const char* parse_bit_command_line(int argc, char** argv, const char* optstring,
 
 void open_input(bit_run& run, const char* operand)
 {
-    if (!operand)
-        return;
-    run.in = open_named(operand, "input", "rb");
-    run.in_name = operand;
+    if (operand) {
+        run.in = open_named(operand, "input", "rb");
+        run.in_name = operand;
+    }
+    claim_output(run.out.file, run.out.name.c_str(),
+                 {{run.in, run.in_name.c_str(), "input"},
+                  {run.takeover.file, run.takeover.name.c_str(), "signature"}});
 }
 
 void check_taken_count(int n)

@@ -33,8 +33,9 @@ std::string file_name_arg(const char* arg);
 
 // ---- the run's files and seed -----------------------------------------------
 
-// The output: standard output, or the "-o" file opened (created or emptied)
-// at once; a failed open ends the run.
+// The output: standard output, or the "-o" file opened (created, not
+// emptied) at once; a failed open ends the run. It is emptied once the
+// inputs are open and it is known to be none of them (claim_output).
 struct output_file {
     std::FILE* file = stdout;
     std::string name = "(stdout)";
@@ -91,7 +92,8 @@ void refuse_operands(int argc, usage_text usage);
 using option_handler = std::function<bool(int opt, const char* arg)>;
 // Parses the command line with getopt: the program's own options first, then
 // the shared ones; anything else, and any operand, gives the usage text
-// (status 0 for -h and -?, 1 otherwise).
+// (status 0 for -h and -?, 1 otherwise); then refuses an output that is the
+// -s file and empties it.
 void parse_gauss_command_line(int argc, char** argv, const char* optstring, usage_text usage,
                               gauss_run& run, const option_handler& own);
 
@@ -151,7 +153,8 @@ bool bit_option(int opt, const char* arg, bit_run& run);
 // and -?, 1 otherwise). Returns the input operand (see single_operand).
 const char* parse_bit_command_line(int argc, char** argv, const char* optstring,
                                    usage_text usage, bit_run& run, const option_handler& own);
-// Opens the input operand as bytes (standard input when null).
+// Opens the input operand as bytes (standard input when null), then refuses
+// an output that is the input or the -s file and empties it.
 void open_input(bit_run& run, const char* operand);
 // A bit count taken over from an old file must fit a bit buffer.
 void check_taken_count(int n);

@@ -56,7 +56,7 @@ void apply_option(wavelet_run& run, int opt, const char* arg)
             fail("watermark length %d out of range\n", o.length);
         break;
     case 'o':
-        reopen_option_file(run.out, arg, t.binary_output ? "wb" : "w", "output");
+        reopen_output(run.out, arg, t.binary_output ? "wb" : "w");
         run.out_name = arg;
         break;
     case 's':
@@ -105,6 +105,13 @@ wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool)
     while ((opt = next_option(argc, argv, tool.optstring)) != -1)
         apply_option(run, opt, optarg);
     open_operand(run, argc, argv);
+    const std::string& filter_file = run.options.wavelet.filter_file;
+    claim_output(run.out, run.out_name.c_str(),
+                 {{run.input, run.input_name.c_str(), "input"},
+                  {run.original, run.original_name.c_str(), "original image"},
+                  {run.signature.file, run.signature.name.c_str(), "signature"},
+                  {nullptr, filter_file.empty() ? nullptr : filter_file.c_str(),
+                   "filter definition"}});
 
     if (tool.takes_original && !run.original)
         fail("original image file not specified, use -i file option\n");

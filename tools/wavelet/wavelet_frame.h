@@ -16,9 +16,10 @@
 //     return finish_wavelet_tool(run);      // closes the output; 0
 //
 // Options are applied in command-line order: -o, -s and -i open their file
-// at once (so an -o file is created or emptied before any input is read);
-// the operand (or standard input, "(stdin)") is opened after them. Every
-// refusal is one message through fail() and exit status 1.
+// at once (an -o file is created, not emptied); the operand (or standard
+// input, "(stdin)") is opened after them. Then the output is refused when it
+// is one of the inputs (operand, -i, -s, -F) and emptied, before any input is
+// read. Every refusal is one message through fail() and exit status 1.
 #pragma once
 
 #include <cstdio>
