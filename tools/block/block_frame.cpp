@@ -39,14 +39,16 @@ block_run start_block_tool(int argc, char** argv, const block_tool& tool,
     binary_stdio();
 
     block_run run;
+    run.samples = tool.samples;
     int opt;
     while ((opt = next_option(argc, argv, tool.optstring)) != -1)
         apply_option(run, tool, opt, optarg, own_option);
-    const char* name = single_operand(argc, argv, null_terminated_usage(tool.usage));
-    if (name)
+    if (const char* name = single_operand(argc, argv, null_terminated_usage(tool.usage))) {
         run.in = open_image_file(name, "input", false);
+        run.in_name = name;
+    }
     claim_output(run.out, run.out_name.c_str(),
-                 {{run.in, name ? name : "(stdin)", "input"},
+                 {{run.in, run.in_name.c_str(), "input"},
                   {run.signature.file, run.signature.name.c_str(), "signature"}});
 
     if (!run.signature)
@@ -60,6 +62,7 @@ gray_image read_block_image(block_run& run,
 {
     // The sizes are tested on the header, before any row is read.
     const pgm_header h = read_pgm_header(run.in);
+    check_sample_depth(h, run.samples, "input", run.in_name.c_str());
     check_header(h);
     gray_image img = read_gray_rows(run.in, h);
     if (run.in != stdin)

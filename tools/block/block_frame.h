@@ -30,11 +30,14 @@ struct block_tool {
     const char* optstring = nullptr;     // getopt letters
     const char* const* usage = nullptr;  // usage lines ("%s": program name), null-terminated
     const char* magic = nullptr;         // signature magic, e.g. "KCSG"
+    sample_use samples = sample_use::measure;  // mark: an embedder (maxval 255 only)
 };
 
 struct block_run {
     sig_source signature;   // the -s file, opened in binary mode; magic line accepted
     std::FILE* in = stdin;  // the image
+    std::string in_name = "(stdin)";
+    sample_use samples = sample_use::measure;  // the tool's
     std::FILE* out = stdout;
     std::string out_name = "(stdout)";
     int verbosity = 0;      // -v
@@ -52,7 +55,8 @@ using block_option = std::function<bool(block_run& run, int opt, const char* arg
 block_run start_block_tool(int argc, char** argv, const block_tool& tool,
                            const block_option& own_option);
 
-// Reads the image header and hands it to the method's tests (sizes,
+// Reads the image header, refuses a maxval that the tool's sample use does
+// not take (check_sample_depth), and hands it to the method's tests (sizes,
 // capacity, and any set-up that must come before the rows), then reads the
 // rows and closes the input.
 gray_image read_block_image(block_run& run,

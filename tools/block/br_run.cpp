@@ -87,9 +87,9 @@ void read_br_signature(sig_source& src, br_params& p)
 
 }  // namespace
 
-br_run start_br_run(int argc, char** argv, const char* const* usage)
+br_run start_br_run(int argc, char** argv, const char* const* usage, sample_use samples)
 {
-    const block_tool tool{"b:h?n:o:p:P:q:s:t:T:v:k", usage, "BRSG"};
+    const block_tool tool{"b:h?n:o:p:P:q:s:t:T:v:k", usage, "BRSG", samples};
     br_run run;
     run.block = start_block_tool(argc, argv, tool, [&run](block_run&, int opt, const char* arg) {
         return br_option(run.params, opt, arg);

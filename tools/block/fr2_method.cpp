@@ -126,7 +126,8 @@ bool next_low_coefficient(zigzag_walk& walk, const dmatrix& m, int bit, int verb
 fr2_run start_fr2_run(int argc, char** argv, fr2_role role, const char* const* usage)
 {
     const block_tool tool{role == fr2_role::embed ? "a:g:n:h?o:s:v:" : "a:b:n:h?s:o:v:", usage,
-                          "FR2SG"};
+                          "FR2SG",
+                          role == fr2_role::embed ? sample_use::mark : sample_use::measure};
     fr2_run run;
     run.block = start_block_tool(argc, argv, tool, [&run, role](block_run&, int opt, const char* arg) {
         return fr2_option(run, role, opt, arg);

@@ -61,9 +61,9 @@ void read_kc_signature(sig_source& src, kc_params& p)
 
 }  // namespace
 
-kc_run start_kc_run(int argc, char** argv, const char* const* usage)
+kc_run start_kc_run(int argc, char** argv, const char* const* usage, sample_use samples)
 {
-    const block_tool tool{"h?i:l:o:q:s:v:", usage, "KCSG"};
+    const block_tool tool{"h?i:l:o:q:s:v:", usage, "KCSG", samples};
     kc_run run;
     run.block = start_block_tool(argc, argv, tool, [&run](block_run&, int opt, const char* arg) {
         return kc_option(run.params, opt, arg);

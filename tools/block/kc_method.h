@@ -36,7 +36,7 @@ struct kc_run {
 // qualities and strengths the method cannot use, and seeds the generator.
 // `usage` holds the usage lines, a null pointer after the last; each is
 // printed with the program name.
-kc_run start_kc_run(int argc, char** argv, const char* const* usage);
+kc_run start_kc_run(int argc, char** argv, const char* const* usage, sample_use samples);
 
 // Reads the image header, refuses sides that are not multiples of 8 and
 // images with fewer blocks than bits, then reads the rows; `too_small` is

@@ -44,10 +44,12 @@ whole_image_options parse_whole_image_options(int argc, char** argv, tool_role r
 // mode; first thing in main.
 void cosine_program_init(int* argc, char** argv);
 
-// Reads the PGM image on standard input; a non-square image prints
+// Reads the PGM image on standard input; a maxval that the role does not
+// take (check_sample_depth: an embedder takes 255 only) is refused, and a
+// non-square image prints
 // "Cannot Proccess non-square images!" and ends the run with status -11.
 // `side` receives N; the result holds the N x N samples.
-int_matrix read_square_image(int& side);
+int_matrix read_square_image(int& side, tool_role role);
 
 // A rows x cols double matrix; one that cannot be allocated (its message is
 // printed) ends the run with status 1.

@@ -102,11 +102,14 @@ void read_diff_images(diff_run& run)
 void read_diff_headers(diff_run& run)
 {
     run.input_header = read_pgm_header(run.input);
+    check_sample_depth(run.input_header, sample_use::measure, "input", run.input_name.c_str());
     if (run.zero_original) {
         run.original_header = run.input_header;
         return;
     }
     run.original_header = read_pgm_header(run.original);
+    check_sample_depth(run.original_header, sample_use::measure, "original",
+                       run.original_name.c_str());
     check_same_size(run.input_header, run.original_header, run.input_name.c_str(),
                     run.original_name.c_str());
 }

@@ -84,8 +84,9 @@ diff_run start_diff_tool(int argc, char** argv, const diff_tool& tool,
 // read in turn) and closes both streams: read_diff_headers, then
 // read_diff_rows. The zero image has no header; its rows are zeroed.
 void read_diff_images(diff_run& run);
-// Both headers; images of different sizes are refused ("input image %s does
-// not match dimensions of original image %s").
+// Both headers; a maxval above 255 (check_sample_depth) and images of
+// different sizes are refused ("input image %s does not match dimensions of
+// original image %s").
 void read_diff_headers(diff_run& run);
 void read_diff_rows(diff_run& run);
 // Closes the input and the original, for a tool that reads the rows itself.

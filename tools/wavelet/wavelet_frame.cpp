@@ -142,15 +142,20 @@ void check_header_alpha(const wavelet_run& run, double alpha)
 
 void read_images(wavelet_run& run)
 {
+    const sample_use use = run.tool->samples;
+    const pgm_header in_header = read_pgm_header(run.input);
+    check_sample_depth(in_header, use, "input", run.input_name.c_str());
     if (run.tool->takes_original) {
-        gray_image_pair pair = read_image_pair(run.input, run.input_name.c_str(), run.original,
-                                               run.original_name.c_str());
+        const pgm_header orig_header = read_pgm_header(run.original);
+        check_sample_depth(orig_header, use, "original", run.original_name.c_str());
+        check_same_size(in_header, orig_header, run.input_name.c_str(), run.original_name.c_str());
+        gray_image_pair pair = read_rows_in_turn(run.input, in_header, run.original, orig_header);
         run.image = std::move(pair.input);
         run.original_image = std::move(pair.original);
         std::fclose(run.original);
         run.original = nullptr;
     } else {
-        run.image = read_gray_image(run.input);
+        run.image = read_gray_rows(run.input, in_header);
     }
     if (run.input != stdin)
         std::fclose(run.input);

@@ -43,6 +43,7 @@ struct wavelet_tool {
     const char* alpha_range = "alpha factor %f out of range\n";
     const char* level_range = "decomposition level %d out of range\n";
     const char* threshold_range = nullptr;  // -t (DG): casting or detection threshold
+    sample_use samples = sample_use::measure;  // mark: an embedder (maxval 255 only)
 };
 
 // Option values; each starts unset (0, 0.0, -1 for the method, empty name)
@@ -91,7 +92,8 @@ void check_watermark_length(int n, int max_length);
 void check_header_alpha(const wavelet_run& run, double alpha);
 
 // Reads the input image and, when the tool takes one, the original; refuses
-// images of different sizes; closes both image streams.
+// a maxval that the tool's sample use does not take (check_sample_depth) and
+// images of different sizes on the headers; closes both image streams.
 void read_images(wavelet_run& run);
 
 // Refuses a level that the image size does not allow:

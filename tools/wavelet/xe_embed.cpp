@@ -20,7 +20,7 @@ const char* const usage_lines[] = {
     nullptr,
 };
 
-const wavelet_tool xe_embed_tool = xe_tool(usage_lines);
+const wavelet_tool xe_embed_tool = xe_tool(usage_lines, sample_use::mark);
 
 }  // namespace
 

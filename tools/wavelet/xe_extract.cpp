@@ -25,7 +25,7 @@ const char* const usage_lines[] = {
     nullptr,
 };
 
-const wavelet_tool xe_extract_tool = xe_tool(usage_lines);
+const wavelet_tool xe_extract_tool = xe_tool(usage_lines, sample_use::measure);
 
 void write_watermark(std::FILE* out, int m)
 {
