@@ -1,5 +1,6 @@
 #include "diag.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +82,32 @@ int verbosity_arg(const char* arg)
     const int v = std::atoi(arg);
     if (v < 0)
         fail("verbosity level %d out of range\n", v);
+    return v;
+}
+
+void check_positive_real(double v, const char* range_fmt)
+{
+    if (!(v > 0) || !std::isfinite(v))
+        fail(range_fmt, v);
+}
+
+double positive_real_arg(const char* arg, const char* range_fmt)
+{
+    const double v = std::atof(arg);
+    check_positive_real(v, range_fmt);
+    return v;
+}
+
+void check_finite_real(double v, const char* range_fmt)
+{
+    if (!std::isfinite(v))
+        fail(range_fmt, v);
+}
+
+double finite_real_arg(const char* arg, const char* range_fmt)
+{
+    const double v = std::atof(arg);
+    check_finite_real(v, range_fmt);
     return v;
 }
 

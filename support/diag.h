@@ -49,6 +49,17 @@ bool usage_requested(int opt);
 // "verbosity level %d out of range".
 int verbosity_arg(const char* arg);
 
+// Real values from options and files. NaN and the infinities pass no test:
+// they would reach the arithmetic as a black or ruined image. `range_fmt` is
+// the refusal, with one %f for the value ("alpha factor %f out of range\n").
+// A real option that must be greater than 0, as atof converts it.
+double positive_real_arg(const char* arg, const char* range_fmt);
+// The same test on a value read from a file.
+void check_positive_real(double v, const char* range_fmt);
+// A real option with no range of its own: only NaN and infinities end the run.
+double finite_real_arg(const char* arg, const char* range_fmt);
+void check_finite_real(double v, const char* range_fmt);
+
 // Longest file name a program takes from an option or a file header.
 constexpr int max_file_name = 255;
 

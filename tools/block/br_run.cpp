@@ -1,5 +1,6 @@
 #include "br_run.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "diag.h"
@@ -16,11 +17,13 @@ int pattern_arg(const char* arg)
 }
 
 // A real threshold or strength: 0 or less is only warned about; the value
-// is kept (0 stays unset, so the file's value is used). A value that is not
-// a number passes.
+// is kept (0 stays unset, so the file's value is used). NaN and infinities
+// end the run.
 double warned_real(const char* arg, const char* what)
 {
     const double v = std::atof(arg);
+    if (!std::isfinite(v))
+        fail("%s %f out of range\n", what, v);
     if (v <= 0)
         warn("%s %f out of range\n", what, v);
     return v;

@@ -30,14 +30,12 @@ void check_alpha(double alpha)
 
 void check_gamma(double gamma)
 {
-    if (!(gamma > 0))
-        fail("gamma factor %f out of range\n", gamma);
+    check_positive_real(gamma, "gamma factor %f out of range\n");
 }
 
 void check_beta(double beta)
 {
-    if (beta <= 0)  // a value that is not a number passes
-        fail("beta factor %f out of range\n", beta);
+    check_positive_real(beta, "beta factor %f out of range\n");
 }
 
 void check_norm_factor(double factor)

@@ -22,8 +22,7 @@ void check_quality(int q)
 
 void check_strength(double s)
 {
-    if (s <= 0)  // a value that is not a number passes
-        fail("signature strength factor %f out of range\n", s);
+    check_positive_real(s, "signature strength factor %f out of range\n");
 }
 
 // The KC letters of the command line; the frame handles -o, -s and -v.

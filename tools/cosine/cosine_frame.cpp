@@ -26,7 +26,7 @@ whole_image_options parse_whole_image_options(int argc, char** argv, tool_role r
     whole_image_options opt;
     parse_tool_options(argc, argv, role, "a:s:l:k:", "a:s:l:", opt.key, [&](int c, const char* arg) {
         switch (c) {
-        case 'a': opt.strength = std::atof(arg); break;
+        case 'a': opt.strength = finite_real_arg(arg, "strength %f out of range\n"); break;
         case 's': opt.skip = std::atoi(arg); break;
         case 'l': opt.count = std::atoi(arg); break;
         }

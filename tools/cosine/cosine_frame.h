@@ -29,7 +29,8 @@ enum class tool_role { embedder, detector };
 
 // Options of the whole-image tools (fct_*, hartley_*): -a strength, -s
 // positions skipped, -l coefficients marked, -k key (getopt strings
-// "a:s:l:k:" and "a:s:l:"); values are taken as converted by atof and atoi. A
+// "a:s:l:k:" and "a:s:l:"); values are taken as converted by atof and atoi
+// (a strength that is NaN or infinite: "strength %f out of range"). A
 // letter outside the string gets getopt's own message and is otherwise
 // ignored.
 struct whole_image_options {

@@ -18,10 +18,13 @@ double to_real(const char* s) { return std::strtod(s, nullptr); }
 
 namespace {
 
-// A real option that must be greater than 0 (a NaN passes, as with atof).
+// A real option that must be greater than 0; NaN and infinities end the run
+// even where 0 or less is only warned about.
 double tested_real(const char* arg, const char* what, void (*report)(const char*, ...))
 {
     const double v = to_real(arg);
+    if (!std::isfinite(v))
+        fail("%s %f out of range\n", what, v);
     if (v <= 0)
         report("%s %f out of range\n", what, v);
     return v;
@@ -112,7 +115,7 @@ bool gauss_option(int opt, const char* arg, gauss_run& run)
 {
     switch (opt) {
     case 'd': run.deviation = positive_real(arg, "deviation"); return true;
-    case 'm': run.mean = to_real(arg); return true;
+    case 'm': run.mean = finite_real_arg(arg, "mean value %f out of range\n"); return true;
     case 'n': run.n = int_in_range(arg, 1, 32000, "watermark length"); return true;
     case 'o': run.out.open(arg, "w"); return true;
     case 's': run.takeover = open_signature(arg, sig_mode::text); return true;

@@ -21,8 +21,9 @@ int to_int(const char* s);
 double to_real(const char* s);
 
 // Refuse with "<what> %f out of range" / "<what> %d out of range", status 1.
-double positive_real(const char* arg, const char* what);        // > 0
-// The same test, only warned about: the run goes on with the value.
+double positive_real(const char* arg, const char* what);        // > 0, finite
+// The same test, only warned about: the run goes on with the value (NaN
+// and infinities are refused all the same).
 double positive_real_warned(const char* arg, const char* what);
 int positive_int(const char* arg, const char* what);            // > 0
 int int_in_range(const char* arg, int lo, int hi, const char* what);

@@ -18,14 +18,10 @@ void apply_option(wavelet_run& run, int opt, const char* arg)
     wavelet_options& o = run.options;
     switch (opt) {
     case 'a':
-        o.alpha = std::atof(arg);
-        if (o.alpha <= 0)  // a value that is not a number passes
-            fail(t.alpha_range, o.alpha);
+        o.alpha = positive_real_arg(arg, t.alpha_range);
         break;
     case 'A':
-        o.alpha_approx = std::atof(arg);
-        if (o.alpha_approx <= 0)
-            fail("alpha factor %f out of range\n", o.alpha_approx);
+        o.alpha_approx = positive_real_arg(arg, "alpha factor %f out of range\n");
         break;
     case 'e':
         o.wavelet.method = std::atoi(arg);
@@ -63,9 +59,7 @@ void apply_option(wavelet_run& run, int opt, const char* arg)
         run.signature = open_signature(arg, t.signature_mode);
         break;
     case 't':
-        o.threshold = std::atof(arg);
-        if (o.threshold <= 0)
-            fail(t.threshold_range, o.threshold);
+        o.threshold = positive_real_arg(arg, t.threshold_range);
         break;
     case 'v':
         o.verbosity = verbosity_arg(arg);
@@ -136,8 +130,12 @@ void check_watermark_length(int n, int max_length)
 
 void check_header_alpha(const wavelet_run& run, double alpha)
 {
-    if (alpha <= 0)
-        fail(run.tool->alpha_range, alpha);
+    check_positive_real(alpha, run.tool->alpha_range);
+}
+
+void check_header_threshold(const wavelet_run& run, double threshold)
+{
+    check_positive_real(threshold, run.tool->threshold_range);
 }
 
 void read_images(wavelet_run& run)

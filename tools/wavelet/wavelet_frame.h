@@ -87,9 +87,11 @@ wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool);
 // 1 .. max_length ("watermark length %d out of range").
 void check_header_setting(const wavelet_run& run, const wavelet_setting& setting);
 void check_watermark_length(int n, int max_length);
-// An alpha of 0 or less from the header ("0.000000" reads back as unset)
-// is refused with the -a message.
+// An alpha of 0 or less (or not finite) from the header ("0.000000" reads
+// back as unset) is refused with the -a message; a threshold likewise with
+// the -t message: the test of the option that sets them.
 void check_header_alpha(const wavelet_run& run, double alpha);
+void check_header_threshold(const wavelet_run& run, double threshold);
 
 // Reads the input image and, when the tool takes one, the original; refuses
 // a maxval that the tool's sample use does not take (check_sample_depth) and

@@ -318,13 +318,13 @@ TEST_F(xe_run, degenerate_triples_end_the_walk)
     extract(embed(camera, haar, defaults), haar, defaults);
 }
 
-// An alpha that is not a number passes -a, and then no triple has a
-// lattice: the image comes back unchanged and every bit reads 0.
-TEST_F(xe_run, alpha_not_a_number_marks_nothing)
+// An alpha that is not a number is refused by -a.
+TEST_F(xe_run, alpha_not_a_number_is_refused)
 {
-    EXPECT_EQ(read_file(embed(camera, {"-a", "nan"})), read_file(camera));
-    const xewm w = parse_xewm(read_file(extract(camera, {"-a", "nan"})));
-    EXPECT_EQ(w.bytes, std::string(10, '\0'));
+    for (const std::string prog : {"xe_embed", "xe_extract"})
+        run_refusal({.program = prog,
+                     .args = {"-a", "nan", camera},
+                     .message = "embedding strength factor nan out of range\n"});
 }
 
 // The XE chain: 1000 seeded bits, bank 1, method 2, alpha 0.5.
