@@ -321,10 +321,11 @@ TEST_F(xe_run, degenerate_triples_end_the_walk)
 // An alpha that is not a number is refused by -a.
 TEST_F(xe_run, alpha_not_a_number_is_refused)
 {
-    for (const std::string prog : {"xe_embed", "xe_extract"})
-        run_refusal({.program = prog,
-                     .args = {"-a", "nan", camera},
-                     .message = "embedding strength factor nan out of range\n"});
+    for (const std::string prog : {"xe_embed", "xe_extract"}) {
+        const tool_result r = run_tool(prog, {"-a", "nan", camera});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, prog + ": embedding strength factor nan out of range\n");
+    }
 }
 
 // The XE chain: 1000 seeded bits, bank 1, method 2, alpha 0.5.
