@@ -1,8 +1,10 @@
 #include "diag.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 const char* prog = "";
@@ -39,11 +41,28 @@ void warn(const char* fmt, ...)
     va_end(ap);
 }
 
-void usage_exit(usage_text lines)
+void usage_exit(usage_text lines, int status)
 {
     for (const char* line : lines)
         std::fprintf(stderr, line, prog);
-    std::exit(0);
+    std::exit(status);
+}
+
+int next_option(int argc, char** argv, const char* optstring)
+{
+    optopt = 0;
+    return getopt(argc, argv, optstring);
+}
+
+bool usage_requested(int opt)
+{
+    // A C library that marks a literal -? in optopt marks it with '?'.
+    return opt == 'h' || (opt == '?' && (optopt == 0 || optopt == '?'));
+}
+
+void option_usage_exit(usage_text lines, int opt)
+{
+    usage_exit(lines, usage_requested(opt) ? 0 : 1);
 }
 
 int verbosity_arg(const char* arg)
@@ -51,6 +70,32 @@ int verbosity_arg(const char* arg)
     const int v = std::atoi(arg);
     if (v < 0)
         fail("verbosity level %d out of range\n", v);
+    return v;
+}
+
+void check_positive_real(double v, const char* range_fmt)
+{
+    if (!(v > 0) || !std::isfinite(v))
+        fail(range_fmt, v);
+}
+
+double positive_real_arg(const char* arg, const char* range_fmt)
+{
+    const double v = std::atof(arg);
+    check_positive_real(v, range_fmt);
+    return v;
+}
+
+void check_finite_real(double v, const char* range_fmt)
+{
+    if (!std::isfinite(v))
+        fail(range_fmt, v);
+}
+
+double finite_real_arg(const char* arg, const char* range_fmt)
+{
+    const double v = std::atof(arg);
+    check_finite_real(v, range_fmt);
     return v;
 }
 

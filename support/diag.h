@@ -30,12 +30,37 @@ void warn(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // name ("usage: %s ...").
 using usage_text = std::span<const char* const>;
 
-// Prints a usage text on standard error and ends the run with status 0.
-[[noreturn]] void usage_exit(usage_text lines);
+// Prints a usage text on standard error and ends the run with the status
+// given: 0 when the user asked for it (-h, -?), 1 after a command-line error
+// (unknown option, missing option argument, surplus operand), so that a typo
+// in a script does not pass for success.
+[[noreturn]] void usage_exit(usage_text lines, int status);
+
+// getopt with its error mark cleared first: getopt returns '?' both for a
+// literal -? in the option string and for an error, and sets optopt (to the
+// offending letter) only for the error.
+int next_option(int argc, char** argv, const char* optstring);
+// Whether a letter that next_option returned is a request for the usage
+// text (-h, or a literal -?) rather than a command-line error.
+bool usage_requested(int opt);
+// The usage text after an option the program does not take: status 0 for
+// -h and -?, 1 for anything else.
+[[noreturn]] void option_usage_exit(usage_text lines, int opt);
 
 // The "-v n" option: n as atoi converts it; below 0 ends the run with
 // "verbosity level %d out of range".
 int verbosity_arg(const char* arg);
+
+// Real values from options and files. NaN and the infinities pass no test:
+// they would reach the arithmetic as a black or ruined image. `range_fmt` is
+// the refusal, with one %f for the value ("alpha factor %f out of range\n").
+// A real option that must be greater than 0, as atof converts it.
+double positive_real_arg(const char* arg, const char* range_fmt);
+// The same test on a value read from a file.
+void check_positive_real(double v, const char* range_fmt);
+// A real option with no range of its own: only NaN and infinities end the run.
+double finite_real_arg(const char* arg, const char* range_fmt);
+void check_finite_real(double v, const char* range_fmt);
 
 // Longest file name a program takes from an option or a file header.
 constexpr int max_file_name = 255;

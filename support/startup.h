@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "diag.h"
 
@@ -14,5 +15,28 @@ std::FILE* open_named(const char* name, const char* what, const char* mode);
 
 // The operand after getopt's options: null when there is none or when it
 // begins with '-' (only possible after "--", or "-" alone: standard input);
-// more than one operand prints the usage text and ends the run with status 0.
+// more than one operand prints the usage text and ends the run with status 1.
 const char* single_operand(int argc, char** argv, usage_text usage);
+
+// An output file named by an option: opened for writing at once in the
+// fopen mode given ("w" or "wb"), created when missing but not emptied, so
+// that a name that is also one of the run's inputs loses nothing; the
+// stream that an earlier use opened (not a standard stream) is closed first,
+// so the last file named wins. A failed open ends the run with "unable to
+// open output file <name>". claim_output empties it once the inputs are open.
+void reopen_output(std::FILE*& out, const char* name, const char* mode);
+
+// One input of the run that the output must not be: its open stream, or
+// (file null) its name alone for a file the run opens later; a null name
+// and file mark an input not given.
+struct named_input {
+    std::FILE* file = nullptr;
+    const char* name = nullptr;
+    const char* what = "input";  // "input", "signature", "original image" ...
+};
+
+// Refuses an output that is a regular file and the same file (device and
+// inode) as one of the inputs: "output file <name> is also the <what> file
+// <name>", status 1. Then empties it. Standard output and outputs that are
+// not regular files (/dev/null, a pipe) are left as they are.
+void claim_output(std::FILE* out, const char* out_name, std::initializer_list<named_input> inputs);

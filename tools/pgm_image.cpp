@@ -60,6 +60,13 @@ pgm_header read_pgm_header(std::FILE* in)
     return h;
 }
 
+void check_sample_depth(const pgm_header& h, sample_use use, const char* what, const char* name)
+{
+    if (h.maxval > 255 || (use == sample_use::mark && h.maxval != 255))
+        fail("%s image %s has maxval %u, %s: convert it with pamdepth 255\n", what, name,
+             static_cast<unsigned>(h.maxval), h.maxval > 255 ? "above 255" : "not 255");
+}
+
 gray_image read_gray_rows(std::FILE* in, const pgm_header& h)
 {
     // Grown row by row: a header that promises more samples than the file

@@ -60,6 +60,14 @@ struct pgm_header {
 };
 // Refuses an image with 0 columns or 0 rows.
 pgm_header read_pgm_header(std::FILE* in);
+// How a program uses an image's samples: the marking rules work on 8-bit
+// samples 0..255, so an embedder takes maxval 255 only; a measuring tool
+// (extractor, detector, difference tool) takes any maxval up to 255.
+enum class sample_use { measure, mark };
+// Refuses a header whose maxval the use does not take, naming the
+// conversion: "<what> image <name> has maxval <m>, above 255: convert it
+// with pamdepth 255" (or ", not 255:" for a marked image).
+void check_sample_depth(const pgm_header& h, sample_use use, const char* what, const char* name);
 // Reads the rows that the header describes, allocating each as it arrives.
 gray_image read_gray_rows(std::FILE* in, const pgm_header& h);
 // Reads the next row of an image whose header is read into `row` (h.cols

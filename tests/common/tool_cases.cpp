@@ -142,14 +142,15 @@ void check_usage(const std::string& program, const std::string& text,
     for (const auto& args : exact) {
         SCOPED_TRACE(describe("usage", program, args));
         const tool_result r = run_tool(program, args);
-        EXPECT_EQ(r.status, 0);
+        const bool requested = !args.empty() && (args[0] == "-h" || args[0] == "-?");
+        EXPECT_EQ(r.status, requested ? 0 : 1);
         EXPECT_EQ(r.err, text);
         EXPECT_EQ(r.out, "");
     }
     for (const auto& args : after_getopt) {
         SCOPED_TRACE(describe("usage", program, args));
         const tool_result r = run_tool(program, args);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
         EXPECT_GT(r.err.size(), text.size());
         EXPECT_TRUE(r.err.ends_with(text)) << r.err;
     }

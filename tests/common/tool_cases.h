@@ -86,10 +86,11 @@ struct pair_refusal {
 };
 void run_pair_refusal(const pair_refusal& c, const std::string& embedder, const std::string& extractor);
 
-// A usage request: each argument list in `exact` ("-h", "-?", two
-// operands) prints exactly `text` on standard error and nothing else, status
-// 0; each in `after_getopt` (an unknown option, a missing argument) prints
-// getopt's own line and then `text`, status 0.
+// The usage text: each argument list in `exact` ("-h", "-?", two
+// operands) prints exactly `text` on standard error and nothing else, with
+// status 0 for a request (-h, -?) and 1 for a command-line error; each in
+// `after_getopt` (an unknown option, a missing argument) prints getopt's own
+// line and then `text`, status 1.
 void check_usage(const std::string& program, const std::string& text,
                  const std::vector<std::vector<std::string>>& exact,
                  const std::vector<std::vector<std::string>>& after_getopt);

@@ -80,8 +80,8 @@ TEST_F(Startup, SingleOperand)
 
 TEST_F(Startup, MoreThanOneOperandGivesTheUsageText)
 {
-    EXPECT_EXIT(operand_of({"prog", "a", "b"}, 1), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(operand_of({"prog", "a", "b"}, 1), ::testing::ExitedWithCode(1),
                 "^usage: prog \\[-x\\] file\n\n\t-x\t\tan option\n$");
-    EXPECT_EXIT(operand_of({"prog", "-", "b"}, 1), ::testing::ExitedWithCode(0), "^usage: prog");
+    EXPECT_EXIT(operand_of({"prog", "-", "b"}, 1), ::testing::ExitedWithCode(1), "^usage: prog");
 }
 

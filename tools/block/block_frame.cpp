@@ -14,7 +14,7 @@ void apply_option(block_run& run, const block_tool& tool, int opt, const char* a
 {
     switch (opt) {
     case 'o':
-        reopen_option_file(run.out, arg, "wb", "output");
+        reopen_output(run.out, arg, "wb");
         run.out_name = arg;
         break;
     case 's':
@@ -25,7 +25,7 @@ void apply_option(block_run& run, const block_tool& tool, int opt, const char* a
         break;
     default:  // the method's letters; -h, -?, unknown letters, missing arguments
         if (opt == 'h' || opt == '?' || !own_option || !own_option(run, opt, arg))
-            usage_exit(tool.usage);
+            option_usage_exit(tool.usage, opt);
     }
 }
 
@@ -39,11 +39,17 @@ block_run start_block_tool(int argc, char** argv, const block_tool& tool,
     binary_stdio();
 
     block_run run;
+    run.samples = tool.samples;
     int opt;
-    while ((opt = getopt(argc, argv, tool.optstring)) != -1)
+    while ((opt = next_option(argc, argv, tool.optstring)) != -1)
         apply_option(run, tool, opt, optarg, own_option);
-    if (const char* name = single_operand(argc, argv, tool.usage))
+    if (const char* name = single_operand(argc, argv, tool.usage)) {
         run.in = open_image_file(name, "input", false);
+        run.in_name = name;
+    }
+    claim_output(run.out, run.out_name.c_str(),
+                 {{run.in, run.in_name.c_str(), "input"},
+                  {run.signature.file, run.signature.name.c_str(), "signature"}});
 
     if (!run.signature)
         fail("signature file not specified, use -s file option\n");
@@ -56,6 +62,7 @@ gray_image read_block_image(block_run& run,
 {
     // The sizes are tested on the header, before any row is read.
     const pgm_header h = read_pgm_header(run.in);
+    check_sample_depth(h, run.samples, "input", run.in_name.c_str());
     check_header(h);
     gray_image img = read_gray_rows(run.in, h);
     if (run.in != stdin)

@@ -12,9 +12,10 @@
 //     return finish_block_tool(run);  // closes the output; 0
 //
 // Options are applied in command-line order: -o and -s open their file at
-// once (so an -o file is created or emptied before any input is read); the
-// operand (or standard input) is opened after them. Every refusal is one
-// message through fail() and exit status 1.
+// once (an -o file is created, not emptied); the operand (or standard input)
+// is opened after them. Then the output is refused when it is one of the
+// inputs and emptied, before any input is read. Every refusal is one message
+// through fail() and exit status 1.
 #pragma once
 
 #include <cstdio>
@@ -30,11 +31,14 @@ struct block_tool {
     const char* optstring = nullptr;     // getopt letters
     usage_text usage;  // usage lines ("%s": program name)
     const char* magic = nullptr;         // signature magic, e.g. "KCSG"
+    sample_use samples = sample_use::measure;  // mark: an embedder (maxval 255 only)
 };
 
 struct block_run {
     sig_source signature;   // the -s file, opened in binary mode; magic line accepted
     std::FILE* in = stdin;  // the image
+    std::string in_name = "(stdin)";
+    sample_use samples = sample_use::measure;  // the tool's
     std::FILE* out = stdout;
     std::string out_name = "(stdout)";
     int verbosity = 0;      // -v
@@ -52,7 +56,8 @@ using block_option = std::function<bool(block_run& run, int opt, const char* arg
 block_run start_block_tool(int argc, char** argv, const block_tool& tool,
                            const block_option& own_option);
 
-// Reads the image header and hands it to the method's tests (sizes,
+// Reads the image header, refuses a maxval that the tool's sample use does
+// not take (check_sample_depth), and hands it to the method's tests (sizes,
 // capacity, and any set-up that must come before the rows), then reads the
 // rows and closes the input.
 gray_image read_block_image(block_run& run,

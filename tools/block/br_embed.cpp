@@ -69,7 +69,7 @@ bool embed_in_next_block(br_walk& walk, gray_image& img, const br_run& run, int 
 
 int main(int argc, char** argv)
 {
-    br_run run = start_br_run(argc, argv, usage);
+    br_run run = start_br_run(argc, argv, usage, sample_use::mark);
     gray_image img = read_br_image(run, too_small);
     br_walk walk = start_br_walk(img, run.params);
     for (int j = 0; j < run.params.n;)

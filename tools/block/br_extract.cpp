@@ -69,7 +69,7 @@ void read_bits(br_walk& walk, gray_image& img, const br_run& run)
 
 int main(int argc, char** argv)
 {
-    br_run run = start_br_run(argc, argv, usage);
+    br_run run = start_br_run(argc, argv, usage, sample_use::measure);
     clear_bits1();  // the signature's own bits are not used
     gray_image img = read_br_image(run, "image not large enough to contain %d bits of signature\n");
     br_walk walk = start_br_walk(img, run.params);

@@ -1,5 +1,6 @@
 #include "br_run.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "diag.h"
@@ -16,11 +17,13 @@ int pattern_arg(const char* arg)
 }
 
 // A real threshold or strength: 0 or less is only warned about; the value
-// is kept (0 stays unset, so the file's value is used). A value that is not
-// a number passes.
+// is kept (0 stays unset, so the file's value is used). NaN and infinities
+// end the run.
 double warned_real(const char* arg, const char* what)
 {
     const double v = std::atof(arg);
+    if (!std::isfinite(v))
+        fail("%s %f out of range\n", what, v);
     if (v <= 0)
         warn("%s %f out of range\n", what, v);
     return v;
@@ -87,9 +90,9 @@ void read_br_signature(sig_source& src, br_params& p)
 
 }  // namespace
 
-br_run start_br_run(int argc, char** argv, usage_text usage)
+br_run start_br_run(int argc, char** argv, usage_text usage, sample_use samples)
 {
-    const block_tool tool{"b:h?n:o:p:P:q:s:t:T:v:k", usage, "BRSG"};
+    const block_tool tool{"b:h?n:o:p:P:q:s:t:T:v:k", usage, "BRSG", samples};
     br_run run;
     run.block = start_block_tool(argc, argv, tool, [&run](block_run&, int opt, const char* arg) {
         return br_option(run.params, opt, arg);

@@ -2,7 +2,7 @@
 // command line and signature file, refuse the same values, and draw the
 // same blocks.
 //
-//     br_run run = start_br_run(argc, argv, usage);   // options, signature, seed
+//     br_run run = start_br_run(argc, argv, usage, samples);  // options, signature, seed
 //     gray_image img = read_br_image(run, too_small); // capacity on the header, rows
 //     br_walk walk = start_br_walk(img, run.params);  // work storage and draw
 //     ...per bit: draw_br_block, classify, mark or read (br_method.h)...
@@ -31,9 +31,9 @@ struct br_run {
 // magic; then the header, its checks (a file that ends before its seed,
 // bit counts outside 0..32768, block sizes below 1; k taken as k != 0), the
 // seed, the payload into bit buffer 1 (a short payload leaves its missing
-// bits 0) and the test of the pattern types. `usage` holds the usage lines,
-// a null pointer after the last.
-br_run start_br_run(int argc, char** argv, usage_text usage);
+// bits 0) and the test of the pattern types. `usage` holds the usage lines.
+
+br_run start_br_run(int argc, char** argv, usage_text usage, sample_use samples);
 
 // Reads the image header, refuses an image with fewer whole blocks than
 // bits (`too_small`, with one %d for the bit count), then reads the rows.

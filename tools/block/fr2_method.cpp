@@ -30,14 +30,12 @@ void check_alpha(double alpha)
 
 void check_gamma(double gamma)
 {
-    if (!(gamma > 0))
-        fail("gamma factor %f out of range\n", gamma);
+    check_positive_real(gamma, "gamma factor %f out of range\n");
 }
 
 void check_beta(double beta)
 {
-    if (beta <= 0)  // a value that is not a number passes
-        fail("beta factor %f out of range\n", beta);
+    check_positive_real(beta, "beta factor %f out of range\n");
 }
 
 void check_norm_factor(double factor)
@@ -126,7 +124,8 @@ bool next_low_coefficient(zigzag_walk& walk, const dmatrix& m, int bit, int verb
 fr2_run start_fr2_run(int argc, char** argv, fr2_role role, usage_text usage)
 {
     const block_tool tool{role == fr2_role::embed ? "a:g:n:h?o:s:v:" : "a:b:n:h?s:o:v:", usage,
-                          "FR2SG"};
+                          "FR2SG",
+                          role == fr2_role::embed ? sample_use::mark : sample_use::measure};
     fr2_run run;
     run.block = start_block_tool(argc, argv, tool, [&run, role](block_run&, int opt, const char* arg) {
         return fr2_option(run, role, opt, arg);

@@ -56,7 +56,7 @@ struct fr2_run {
 // outside 1..32768, alpha outside (0, 1) and (embedder) gamma not above 0,
 // and the payload: bit buffer 1 for the embedder, bit buffer 2 (the original
 // bits) for the extractor. Sets embed_bit_count or detect_bit_count.
-// `usage` holds the usage lines, a null pointer after the last.
+// `usage` holds the usage lines.
 fr2_run start_fr2_run(int argc, char** argv, fr2_role role, usage_text usage);
 
 // Reads the image: refuses fewer than 2 rows right after the header and, in

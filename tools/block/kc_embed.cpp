@@ -44,7 +44,7 @@ void embed_bit(kc_walk& walk, gray_image& img, const kc_run& run, int i)
 
 int main(int argc, char** argv)
 {
-    kc_run run = start_kc_run(argc, argv, usage);
+    kc_run run = start_kc_run(argc, argv, usage, sample_use::mark);
     gray_image img = read_kc_image(run, "image not large enough to embed %d bits of signature\n");
     kc_walk walk = start_kc_walk(img, run.params);
     for (int i = 0; i < run.params.n; ++i)

@@ -39,7 +39,7 @@ void extract_bit(kc_walk& walk, gray_image& img, const kc_run& run, int i)
 
 int main(int argc, char** argv)
 {
-    kc_run run = start_kc_run(argc, argv, usage);
+    kc_run run = start_kc_run(argc, argv, usage, sample_use::measure);
     clear_bits1();  // the signature's own bits are not used
     gray_image img = read_kc_image(run, "image too small to extract %d bits of signature\n");
     kc_walk walk = start_kc_walk(img, run.params);

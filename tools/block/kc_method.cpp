@@ -22,8 +22,7 @@ void check_quality(int q)
 
 void check_strength(double s)
 {
-    if (s <= 0)  // a value that is not a number passes
-        fail("signature strength factor %f out of range\n", s);
+    check_positive_real(s, "signature strength factor %f out of range\n");
 }
 
 // The KC letters of the command line; the frame handles -o, -s and -v.
@@ -61,9 +60,9 @@ void read_kc_signature(sig_source& src, kc_params& p)
 
 }  // namespace
 
-kc_run start_kc_run(int argc, char** argv, usage_text usage)
+kc_run start_kc_run(int argc, char** argv, usage_text usage, sample_use samples)
 {
-    const block_tool tool{"h?i:l:o:q:s:v:", usage, "KCSG"};
+    const block_tool tool{"h?i:l:o:q:s:v:", usage, "KCSG", samples};
     kc_run run;
     run.block = start_block_tool(argc, argv, tool, [&run](block_run&, int opt, const char* arg) {
         return kc_option(run.params, opt, arg);

@@ -34,9 +34,9 @@ struct kc_run {
 // then reads the signature file (header, then its payload into bit buffer
 // 1), refuses a file that ends before its seed or payload and bit counts,
 // qualities and strengths the method cannot use, and seeds the generator.
-// `usage` holds the usage lines, a null pointer after the last; each is
+// `usage` holds the usage lines; each is
 // printed with the program name.
-kc_run start_kc_run(int argc, char** argv, usage_text usage);
+kc_run start_kc_run(int argc, char** argv, usage_text usage, sample_use samples);
 
 // Reads the image header, refuses sides that are not multiples of 8 and
 // images with fewer blocks than bits, then reads the rows; `too_small` is

@@ -29,9 +29,7 @@ const char* const bit_comparator_lines[] = {
 
 void open_output(compare_run& run, const char* name)
 {
-    if (run.out != stdout)
-        std::fclose(run.out);  // a repeated -o: the last file named wins
-    run.out = open_named(name, "output", "w");
+    reopen_output(run.out, name, "w");  // a repeated -o: the last file named wins
     run.out_name = name;
 }
 
@@ -61,7 +59,7 @@ constinit const comparator packed_bit_comparator = {
     .watermark_invalid = "invalid watermark file %s\n",
 };
 
-void comparator_usage(const comparator& c) { usage_exit(c.usage); }
+void comparator_usage(const comparator& c, int status) { usage_exit(c.usage, status); }
 
 compare_run start_comparator(int argc, char** argv, const comparator& c)
 {
@@ -70,7 +68,7 @@ compare_run start_comparator(int argc, char** argv, const comparator& c)
         binary_stdin();  // the watermark's packed bytes may arrive there
     compare_run run;
     int opt;
-    while ((opt = getopt(argc, argv, c.optstring)) != -1) {
+    while ((opt = next_option(argc, argv, c.optstring)) != -1) {
         switch (opt) {
         case 'C':
             run.correlation_only = true;
@@ -87,11 +85,14 @@ compare_run start_comparator(int argc, char** argv, const comparator& c)
         case 'v':
             run.verbosity = verbosity_arg(optarg);
             break;
-        default:  // -h, -?, unknown letters, missing arguments
-            comparator_usage(c);
+        default:  // -h, -? (status 0); unknown letters, missing arguments (status 1)
+            comparator_usage(c, usage_requested(opt) ? 0 : 1);
         }
     }
     open_watermark(run, c, single_operand(argc, argv, c.usage));
+    claim_output(run.out, run.out_name.c_str(),
+                 {{run.watermark.file, run.watermark.name.c_str(), "input"},
+                  {run.signature.file, run.signature.name.c_str(), "signature"}});
     if (c.uses_signature && !run.signature)
         fail("original signature file not specified, use -s file option\n");
     return run;

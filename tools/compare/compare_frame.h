@@ -7,7 +7,8 @@
 // start_comparator() first thing in main. That keeps argv[0], parses the
 // options in command-line order (an -o file is created at once, an -s file
 // opened at once, -v tested), opens the operand (or keeps standard input,
-// named "(stdin)") and refuses a missing -s. The program then reads its two
+// named "(stdin)"), refuses an -o file that is one of the inputs, empties it
+// and refuses a missing -s. The program then reads its two
 // files from the returned run:
 //
 //     int main(int argc, char** argv)
@@ -72,13 +73,14 @@ struct compare_run {
 };
 
 // Parses the command line and opens the files as described above; prints
-// the usage text and exits 0 for -h, -?, an unknown option, a missing option
-// argument or more than one operand.
+// the usage text and exits 0 for -h and -?, 1 for an unknown option, a
+// missing option argument or more than one operand.
 compare_run start_comparator(int argc, char** argv, const comparator& c);
 
 // Closes the output (a failed write ends the run with status 1) and both
 // inputs; returns 0, the status that main returns.
 int finish_comparator(compare_run& run);
 
-// Prints the usage text of c on standard error and exits 0.
-[[noreturn]] void comparator_usage(const comparator& c);
+// Prints the usage text of c on standard error and exits with the status
+// given (see usage_exit).
+[[noreturn]] void comparator_usage(const comparator& c, int status);

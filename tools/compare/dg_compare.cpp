@@ -6,6 +6,7 @@
 // summed difference (z - alpha*S)/M, and the fraction of detecting bands.
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -53,7 +54,7 @@ bool take_real(const char*& p, double& v)
 {
     char* end = nullptr;
     v = std::strtod(p, &end);
-    if (end == p)
+    if (end == p || !std::isfinite(v))  // NaN and infinities make the file invalid
         return false;
     p = end;
     return true;

@@ -26,7 +26,7 @@ whole_image_options parse_whole_image_options(int argc, char** argv, tool_role r
     whole_image_options opt;
     parse_tool_options(argc, argv, role, "a:s:l:k:", "a:s:l:", opt.key, [&](int c, const char* arg) {
         switch (c) {
-        case 'a': opt.strength = std::atof(arg); break;
+        case 'a': opt.strength = finite_real_arg(arg, "strength %f out of range\n"); break;
         case 's': opt.skip = std::atoi(arg); break;
         case 'l': opt.count = std::atoi(arg); break;
         }
@@ -41,9 +41,12 @@ void cosine_program_init(int* argc, char** argv)
     binary_stdio();
 }
 
-int_matrix read_square_image(int& side)
+int_matrix read_square_image(int& side, tool_role role)
 {
-    const gray_image img = read_gray_image(stdin);
+    const pgm_header h = read_pgm_header(stdin);
+    check_sample_depth(h, role == tool_role::embedder ? sample_use::mark : sample_use::measure,
+                       "input", "(stdin)");
+    const gray_image img = read_gray_rows(stdin, h);
     if (img.rows() != img.cols()) {
         std::fputs("Cannot Proccess non-square images!\n", stderr);
         std::exit(-11);

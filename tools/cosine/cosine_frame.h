@@ -29,7 +29,8 @@ enum class tool_role { embedder, detector };
 
 // Options of the whole-image tools (fct_*, hartley_*): -a strength, -s
 // positions skipped, -l coefficients marked, -k key (getopt strings
-// "a:s:l:k:" and "a:s:l:"); values are taken as converted by atof and atoi. A
+// "a:s:l:k:" and "a:s:l:"); values are taken as converted by atof and atoi
+// (a strength that is NaN or infinite: "strength %f out of range"). A
 // letter outside the string gets getopt's own message and is otherwise
 // ignored.
 struct whole_image_options {
@@ -44,10 +45,12 @@ whole_image_options parse_whole_image_options(int argc, char** argv, tool_role r
 // mode; first thing in main.
 void cosine_program_init(int* argc, char** argv);
 
-// Reads the PGM image on standard input; a non-square image prints
+// Reads the PGM image on standard input; a maxval that the role does not
+// take (check_sample_depth: an embedder takes 255 only) is refused, and a
+// non-square image prints
 // "Cannot Proccess non-square images!" and ends the run with status -11.
 // `side` receives N; the result holds the N x N samples.
-int_matrix read_square_image(int& side);
+int_matrix read_square_image(int& side, tool_role role);
 
 // A rows x cols double matrix; one that cannot be allocated (its message is
 // printed) ends the run with status 1.

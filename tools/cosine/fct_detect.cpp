@@ -9,7 +9,7 @@ int main(int argc, char** argv)
     const whole_image_options opt = parse_whole_image_options(argc, argv, tool_role::detector);
 
     int N = 0;
-    const int_matrix image = read_square_image(N);
+    const int_matrix image = read_square_image(N, tool_role::detector);
     const double_vector v = image_coefficients(image, N);
     scan_keys_diagonal(v, N, opt.skip, opt.count);
     return finish_run();

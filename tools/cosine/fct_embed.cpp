@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     const whole_image_options opt = parse_whole_image_options(argc, argv, tool_role::embedder);
 
     int N = 0;
-    int_matrix image = read_square_image(N);
+    int_matrix image = read_square_image(N, tool_role::embedder);
     double_vector v = image_coefficients(image, N);
     embed_diagonal(v, N, opt.skip, opt.count, opt.key, opt.strength);
     fct2d_inverse(v.data(), N, N);

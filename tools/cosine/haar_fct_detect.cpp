@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     const haar_options opt = parse_haar_options(argc, argv, tool_role::detector);
 
     int N = 0;
-    const int_matrix image = read_square_image(N);
+    const int_matrix image = read_square_image(N, tool_role::detector);
     const haar_bands bands = split_image(image_as_doubles(image, N), N);
     const int n = bands.n;
     double_vector coefficients[4];

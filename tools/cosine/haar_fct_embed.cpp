@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     const haar_options opt = parse_haar_options(argc, argv, tool_role::embedder);
 
     int N = 0;
-    int_matrix image = read_square_image(N);
+    int_matrix image = read_square_image(N, tool_role::embedder);
     double_matrix X = image_as_doubles(image, N);
     haar_bands bands = split_image(X, N);
     for (int b = 0; b < 4; ++b)

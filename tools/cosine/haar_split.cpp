@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "cosine_frame.h"
+#include "diag.h"
 #include "fct.h"
 
 namespace {
@@ -30,8 +31,8 @@ haar_options parse_haar_options(int argc, char** argv, tool_role role)
     parse_tool_options(argc, argv, role, "a:b:t:m:s:l:k:", "a:b:t:m:s:l:", opt.key,
                        [&](int c, const char* arg) {
                            switch (c) {
-                           case 'a': opt.avg_strength = std::atof(arg); break;
-                           case 'b': opt.band_strength = std::atof(arg); break;
+                           case 'a': opt.avg_strength = finite_real_arg(arg, "strength %f out of range\n"); break;
+                           case 'b': opt.band_strength = finite_real_arg(arg, "strength %f out of range\n"); break;
                            case 'l': opt.avg_count = std::atoi(arg); break;
                            case 's': opt.avg_skip = std::atoi(arg); break;
                            case 'm': opt.band_count = std::atoi(arg); break;

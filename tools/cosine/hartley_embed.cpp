@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     const whole_image_options opt = parse_whole_image_options(argc, argv, tool_role::embedder);
 
     int N = 0;
-    int_matrix image = read_square_image(N);
+    int_matrix image = read_square_image(N, tool_role::embedder);
     double_matrix X, Y;
     hartley_coefficients(image, N, X, Y);
     embed_raster(Y, N, opt.skip, opt.count, opt.key, opt.strength);

@@ -37,7 +37,7 @@ void apply_option(diff_run& run, int opt, const char* arg, const diff_option& ow
             fail("multiplication factor %d out of range\n", run.factor);
         break;
     case 'o':
-        reopen_option_file(run.out, arg, "wb", "output");
+        reopen_output(run.out, arg, "wb");
         run.out_name = arg;
         break;
     case 'p':
@@ -48,7 +48,7 @@ void apply_option(diff_run& run, int opt, const char* arg, const diff_option& ow
         break;
     default:  // the tool's letters; -h, -?, unknown letters, missing arguments
         if (opt == 'h' || opt == '?' || !own_option || !own_option(run, opt, arg))
-            diff_usage(*run.tool);
+            diff_usage(*run.tool, usage_requested(opt) ? 0 : 1);
     }
 }
 
@@ -62,9 +62,9 @@ void open_operand(diff_run& run, int argc, char** argv)
 
 }  // namespace
 
-void diff_usage(const diff_tool& tool)
+void diff_usage(const diff_tool& tool, int status)
 {
-    usage_exit(tool.usage);
+    usage_exit(tool.usage, status);
 }
 
 diff_run start_diff_tool(int argc, char** argv, const diff_tool& tool, const diff_option& own_option)
@@ -77,9 +77,12 @@ diff_run start_diff_tool(int argc, char** argv, const diff_tool& tool, const dif
     run.tool = &tool;
     run.factor = tool.default_factor;
     int opt;
-    while ((opt = getopt(argc, argv, tool.optstring)) != -1)
+    while ((opt = next_option(argc, argv, tool.optstring)) != -1)
         apply_option(run, opt, optarg, own_option);
     open_operand(run, argc, argv);
+    claim_output(run.out, run.out_name.c_str(),
+                 {{run.input, run.input_name.c_str(), "input"},
+                  {run.original, run.original_name.c_str(), "original image"}});
     if (!run.original && !run.zero_original) {
         if (!tool.zero_image)
             fail("original image file not specified, use -i file option\n");
@@ -99,11 +102,14 @@ void read_diff_images(diff_run& run)
 void read_diff_headers(diff_run& run)
 {
     run.input_header = read_pgm_header(run.input);
+    check_sample_depth(run.input_header, sample_use::measure, "input", run.input_name.c_str());
     if (run.zero_original) {
         run.original_header = run.input_header;
         return;
     }
     run.original_header = read_pgm_header(run.original);
+    check_sample_depth(run.original_header, sample_use::measure, "original",
+                       run.original_name.c_str());
     check_same_size(run.input_header, run.original_header, run.input_name.c_str(),
                     run.original_name.c_str());
 }

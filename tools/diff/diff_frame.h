@@ -17,9 +17,10 @@
 // close_diff_inputs), and writes its image whole or as a header and strips.
 //
 // Options are applied in command-line order: -i and -o open their file at
-// once (so an -o file is created or emptied before any input is read); the
-// operand (or standard input, "(stdin)") is opened after them. Every refusal
-// is one message through fail() and exit status 1.
+// once (an -o file is created, not emptied); the operand (or standard input,
+// "(stdin)") is opened after them. Then the output is refused when it is one
+// of the inputs and emptied, before any input is read. Every refusal is one
+// message through fail() and exit status 1.
 #pragma once
 
 #include <cstdio>
@@ -75,15 +76,17 @@ struct diff_run {
 diff_run start_diff_tool(int argc, char** argv, const diff_tool& tool,
                          const diff_option& own_option = {});
 
-// Prints the usage text of the tool on standard error and exits 0.
-[[noreturn]] void diff_usage(const diff_tool& tool);
+// Prints the usage text of the tool on standard error and exits with the
+// status given (see usage_exit).
+[[noreturn]] void diff_usage(const diff_tool& tool, int status);
 
 // Reads the input and the original (sizes compared on the headers, rows
 // read in turn) and closes both streams: read_diff_headers, then
 // read_diff_rows. The zero image has no header; its rows are zeroed.
 void read_diff_images(diff_run& run);
-// Both headers; images of different sizes are refused ("input image %s does
-// not match dimensions of original image %s").
+// Both headers; a maxval above 255 (check_sample_depth) and images of
+// different sizes are refused ("input image %s does not match dimensions of
+// original image %s").
 void read_diff_headers(diff_run& run);
 void read_diff_rows(diff_run& run);
 // Closes the input and the original, for a tool that reads the rows itself.

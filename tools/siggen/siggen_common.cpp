@@ -18,10 +18,13 @@ double to_real(const char* s) { return std::strtod(s, nullptr); }
 
 namespace {
 
-// A real option that must be greater than 0 (a NaN passes, as with atof).
+// A real option that must be greater than 0; NaN and infinities end the run
+// even where 0 or less is only warned about.
 double tested_real(const char* arg, const char* what, void (*report)(const char*, ...))
 {
     const double v = to_real(arg);
+    if (!std::isfinite(v))
+        fail("%s %f out of range\n", what, v);
     if (v <= 0)
         report("%s %f out of range\n", what, v);
     return v;
@@ -70,9 +73,7 @@ std::string file_name_arg(const char* arg)
 
 void output_file::open(const char* arg, const char* mode)
 {
-    if (file != stdout)
-        std::fclose(file);  // a repeated -o: the last file named wins
-    file = open_named(arg, "output", mode);
+    reopen_output(file, arg, mode);  // a repeated -o: the last file named wins
     name = arg;
 }
 
@@ -114,7 +115,7 @@ bool gauss_option(int opt, const char* arg, gauss_run& run)
 {
     switch (opt) {
     case 'd': run.deviation = positive_real(arg, "deviation"); return true;
-    case 'm': run.mean = to_real(arg); return true;
+    case 'm': run.mean = finite_real_arg(arg, "mean value %f out of range\n"); return true;
     case 'n': run.n = int_in_range(arg, 1, 32000, "watermark length"); return true;
     case 'o': run.out.open(arg, "w"); return true;
     case 's': run.takeover = open_signature(arg, sig_mode::text); return true;
@@ -126,17 +127,19 @@ bool gauss_option(int opt, const char* arg, gauss_run& run)
 void refuse_operands(int argc, usage_text usage)
 {
     if (optind < argc)
-        usage_exit(usage);
+        usage_exit(usage, 1);
 }
 
 void parse_gauss_command_line(int argc, char** argv, const char* optstring, usage_text usage,
                               gauss_run& run, const option_handler& own)
 {
     int c;
-    while ((c = getopt(argc, argv, optstring)) != -1)
+    while ((c = next_option(argc, argv, optstring)) != -1)
         if (!own(c, optarg) && !gauss_option(c, optarg, run))
-            usage_exit(usage);
+            option_usage_exit(usage, c);
     refuse_operands(argc, usage);
+    claim_output(run.out.file, run.out.name.c_str(),
+                 {{run.takeover.file, run.takeover.name.c_str(), "signature"}});
 }
 
 namespace {
@@ -203,18 +206,21 @@ const char* parse_bit_command_line(int argc, char** argv, const char* optstring,
 {
     binary_stdio();
     int c;
-    while ((c = getopt(argc, argv, optstring)) != -1)
+    while ((c = next_option(argc, argv, optstring)) != -1)
         if (!own(c, optarg) && !bit_option(c, optarg, run))
-            usage_exit(usage);
+            option_usage_exit(usage, c);
     return single_operand(argc, argv, usage);
 }
 
 void open_input(bit_run& run, const char* operand)
 {
-    if (!operand)
-        return;
-    run.in = open_named(operand, "input", "rb");
-    run.in_name = operand;
+    if (operand) {
+        run.in = open_named(operand, "input", "rb");
+        run.in_name = operand;
+    }
+    claim_output(run.out.file, run.out.name.c_str(),
+                 {{run.in, run.in_name.c_str(), "input"},
+                  {run.takeover.file, run.takeover.name.c_str(), "signature"}});
 }
 
 void check_taken_count(int n)

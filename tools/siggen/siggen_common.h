@@ -21,8 +21,9 @@ int to_int(const char* s);
 double to_real(const char* s);
 
 // Refuse with "<what> %f out of range" / "<what> %d out of range", status 1.
-double positive_real(const char* arg, const char* what);        // > 0
-// The same test, only warned about: the run goes on with the value.
+double positive_real(const char* arg, const char* what);        // > 0, finite
+// The same test, only warned about: the run goes on with the value (NaN
+// and infinities are refused all the same).
 double positive_real_warned(const char* arg, const char* what);
 int positive_int(const char* arg, const char* what);            // > 0
 int int_in_range(const char* arg, int lo, int hi, const char* what);
@@ -33,8 +34,9 @@ std::string file_name_arg(const char* arg);
 
 // ---- the run's files and seed -----------------------------------------------
 
-// The output: standard output, or the "-o" file opened (created or emptied)
-// at once; a failed open ends the run.
+// The output: standard output, or the "-o" file opened (created, not
+// emptied) at once; a failed open ends the run. It is emptied once the
+// inputs are open and it is known to be none of them (claim_output).
 struct output_file {
     std::FILE* file = stdout;
     std::string name = "(stdout)";
@@ -84,13 +86,15 @@ private:
 // Handles the options the Gaussian generators share (-d, -m, -n, -o, -s,
 // -S); false for any other option.
 bool gauss_option(int opt, const char* arg, gauss_run& run);
-// Any operand left after the options: usage text, status 0.
+// Any operand left after the options: usage text, status 1.
 void refuse_operands(int argc, usage_text usage);
 
 // A program's own options: true when it took the option.
 using option_handler = std::function<bool(int opt, const char* arg)>;
 // Parses the command line with getopt: the program's own options first, then
-// the shared ones; anything else, and any operand, gives the usage text.
+// the shared ones; anything else, and any operand, gives the usage text
+// (status 0 for -h and -?, 1 otherwise); then refuses an output that is the
+// -s file and empties it.
 void parse_gauss_command_line(int argc, char** argv, const char* optstring, usage_text usage,
                               gauss_run& run, const option_handler& own);
 
@@ -146,11 +150,12 @@ struct bit_run : siggen_run {
 bool bit_option(int opt, const char* arg, bit_run& run);
 // Parses a bit generator's command line with getopt after switching the
 // standard streams to binary mode: the program's own options first, then
-// -n, -o, -s and -S; anything else gives the usage text. Returns the input
-// operand (see single_operand).
+// -n, -o, -s and -S; anything else gives the usage text (status 0 for -h
+// and -?, 1 otherwise). Returns the input operand (see single_operand).
 const char* parse_bit_command_line(int argc, char** argv, const char* optstring,
                                    usage_text usage, bit_run& run, const option_handler& own);
-// Opens the input operand as bytes (standard input when null).
+// Opens the input operand as bytes (standard input when null), then refuses
+// an output that is the input or the -s file and empties it.
 void open_input(bit_run& run, const char* operand);
 // A bit count taken over from an old file must fit a bit buffer.
 void check_taken_count(int n);

@@ -25,6 +25,7 @@ const wavelet_tool dg_embed_tool = {
     .usage = usage_lines,
     .magic = "DGSG",
     .threshold_range = "casting threshold %f out of range\n",
+    .samples = sample_use::mark,
 };
 
 // The nine detail bands of the three levels, each with the same values.

@@ -28,6 +28,15 @@ dg_params read_dg_signature(wavelet_run& run, dg_role role)
     // The embedder's levels field has no effect: only its own three levels
     // are checked.
     check_header_setting(run, dg_setup(p, role == dg_role::embedder ? dg_embed_levels : p.levels));
+    // The values that -a and -t set pass their tests: alpha and the casting
+    // threshold in the embedder, the detection threshold in the extractor
+    // (which writes the file's alpha to its output as it is).
+    if (role == dg_role::embedder) {
+        check_header_alpha(run, p.alpha);
+        check_header_threshold(run, p.cast_threshold);
+    } else {
+        check_header_threshold(run, p.detect_threshold);
+    }
     p.values = read_values(run.signature, p.n, dg_max_length);
     run.signature.close();
     return p;

@@ -27,8 +27,9 @@ enum class dg_role { embedder, detector };
 // left it unset; n always, replacing -n) and the n watermark values; -t
 // fills the casting threshold of the embedder or the detection threshold of
 // the detector, and each program uses only its own. Refuses n outside
-// 1 .. 32000 and, with the wavelet setting the program will use, what
-// check_header_setting refuses.
+// 1 .. 32000, with the wavelet setting the program will use what
+// check_header_setting refuses, and the program's own alpha and threshold
+// as -a and -t refuse them.
 dg_params read_dg_signature(wavelet_run& run, dg_role role);
 
 // The wavelet setting of the signature with `levels` decomposition levels.

@@ -27,6 +27,7 @@ const wavelet_tool ki_embed_tool = {
     .optstring = "a:A:e:f:F:h?o:l:s:v:",
     .usage = usage_lines,
     .magic = "KISG",
+    .samples = sample_use::mark,
 };
 
 // Marks one band; k is the running index over the whole run.

@@ -96,8 +96,6 @@ int main(int argc, char** argv)
 {
     wavelet_run run = start_wavelet_tool(argc, argv, ki_extract_tool);
     const ki_params sig = read_ki_signature(run, false);
-    check_header_alpha(run, sig.alpha);
-    check_header_alpha(run, sig.alpha_approx);
     read_images(run);
     check_level(run, sig.level);
     setup_transform(run, ki_setup(sig));

@@ -106,6 +106,8 @@ ki_params read_ki_signature(wavelet_run& run, bool with_values)
     // The extractor reads no values: only the embedder needs the upper bound.
     check_watermark_length(p.n, with_values ? ki_max_length : INT_MAX);
     check_header_setting(run, ki_setup(p));
+    check_header_alpha(run, p.alpha);
+    check_header_alpha(run, p.alpha_approx);
     if (with_values)
         p.values = read_values(run.signature, p.n, ki_max_length);
     run.signature.close();

@@ -78,7 +78,8 @@ ki_level ki_level_start(const wavelet_node* node, int level, double alpha, int v
 
 // Reads the KISG header over the run's options (each field while its option
 // left it unset; n always), and, with read_values, the n watermark values;
-// refuses a length outside 1 .. 32000 and what check_header_setting refuses.
+// refuses a length outside 1 .. 32000, what check_header_setting refuses and
+// either alpha as -a and -A refuse it (check_header_alpha).
 ki_params read_ki_signature(wavelet_run& run, bool read_values);
 
 // The wavelet setting that a KI signature asks for.

@@ -18,14 +18,10 @@ void apply_option(wavelet_run& run, int opt, const char* arg)
     wavelet_options& o = run.options;
     switch (opt) {
     case 'a':
-        o.alpha = std::atof(arg);
-        if (o.alpha <= 0)  // a value that is not a number passes
-            fail(t.alpha_range, o.alpha);
+        o.alpha = positive_real_arg(arg, t.alpha_range);
         break;
     case 'A':
-        o.alpha_approx = std::atof(arg);
-        if (o.alpha_approx <= 0)
-            fail("alpha factor %f out of range\n", o.alpha_approx);
+        o.alpha_approx = positive_real_arg(arg, "alpha factor %f out of range\n");
         break;
     case 'e':
         o.wavelet.method = std::atoi(arg);
@@ -56,22 +52,20 @@ void apply_option(wavelet_run& run, int opt, const char* arg)
             fail("watermark length %d out of range\n", o.length);
         break;
     case 'o':
-        reopen_option_file(run.out, arg, t.binary_output ? "wb" : "w", "output");
+        reopen_output(run.out, arg, t.binary_output ? "wb" : "w");
         run.out_name = arg;
         break;
     case 's':
         run.signature = open_signature(arg, t.signature_mode);
         break;
     case 't':
-        o.threshold = std::atof(arg);
-        if (o.threshold <= 0)
-            fail(t.threshold_range, o.threshold);
+        o.threshold = positive_real_arg(arg, t.threshold_range);
         break;
     case 'v':
         o.verbosity = verbosity_arg(arg);
         break;
-    default:  // -h, -?, unknown letters, missing arguments
-        wavelet_usage(t);
+    default:  // -h, -? (status 0); unknown letters, missing arguments (status 1)
+        wavelet_usage(t, usage_requested(opt) ? 0 : 1);
     }
 }
 
@@ -85,9 +79,9 @@ void open_operand(wavelet_run& run, int argc, char** argv)
 
 }  // namespace
 
-void wavelet_usage(const wavelet_tool& tool)
+void wavelet_usage(const wavelet_tool& tool, int status)
 {
-    usage_exit(tool.usage);
+    usage_exit(tool.usage, status);
 }
 
 wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool)
@@ -102,9 +96,16 @@ wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool)
     wavelet_run run;
     run.tool = &tool;
     int opt;
-    while ((opt = getopt(argc, argv, tool.optstring)) != -1)
+    while ((opt = next_option(argc, argv, tool.optstring)) != -1)
         apply_option(run, opt, optarg);
     open_operand(run, argc, argv);
+    const std::string& filter_file = run.options.wavelet.filter_file;
+    claim_output(run.out, run.out_name.c_str(),
+                 {{run.input, run.input_name.c_str(), "input"},
+                  {run.original, run.original_name.c_str(), "original image"},
+                  {run.signature.file, run.signature.name.c_str(), "signature"},
+                  {nullptr, filter_file.empty() ? nullptr : filter_file.c_str(),
+                   "filter definition"}});
 
     if (tool.takes_original && !run.original)
         fail("original image file not specified, use -i file option\n");
@@ -129,21 +130,30 @@ void check_watermark_length(int n, int max_length)
 
 void check_header_alpha(const wavelet_run& run, double alpha)
 {
-    if (alpha <= 0)
-        fail(run.tool->alpha_range, alpha);
+    check_positive_real(alpha, run.tool->alpha_range);
+}
+
+void check_header_threshold(const wavelet_run& run, double threshold)
+{
+    check_positive_real(threshold, run.tool->threshold_range);
 }
 
 void read_images(wavelet_run& run)
 {
+    const sample_use use = run.tool->samples;
+    const pgm_header in_header = read_pgm_header(run.input);
+    check_sample_depth(in_header, use, "input", run.input_name.c_str());
     if (run.tool->takes_original) {
-        gray_image_pair pair = read_image_pair(run.input, run.input_name.c_str(), run.original,
-                                               run.original_name.c_str());
+        const pgm_header orig_header = read_pgm_header(run.original);
+        check_sample_depth(orig_header, use, "original", run.original_name.c_str());
+        check_same_size(in_header, orig_header, run.input_name.c_str(), run.original_name.c_str());
+        gray_image_pair pair = read_rows_in_turn(run.input, in_header, run.original, orig_header);
         run.image = std::move(pair.input);
         run.original_image = std::move(pair.original);
         std::fclose(run.original);
         run.original = nullptr;
     } else {
-        run.image = read_gray_image(run.input);
+        run.image = read_gray_rows(run.input, in_header);
     }
     if (run.input != stdin)
         std::fclose(run.input);

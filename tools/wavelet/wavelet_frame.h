@@ -16,9 +16,10 @@
 //     return finish_wavelet_tool(run);      // closes the output; 0
 //
 // Options are applied in command-line order: -o, -s and -i open their file
-// at once (so an -o file is created or emptied before any input is read);
-// the operand (or standard input, "(stdin)") is opened after them. Every
-// refusal is one message through fail() and exit status 1.
+// at once (an -o file is created, not emptied); the operand (or standard
+// input, "(stdin)") is opened after them. Then the output is refused when it
+// is one of the inputs (operand, -i, -s, -F) and emptied, before any input is
+// read. Every refusal is one message through fail() and exit status 1.
 #pragma once
 
 #include <cstdio>
@@ -43,6 +44,7 @@ struct wavelet_tool {
     const char* alpha_range = "alpha factor %f out of range\n";
     const char* level_range = "decomposition level %d out of range\n";
     const char* threshold_range = nullptr;  // -t (DG): casting or detection threshold
+    sample_use samples = sample_use::measure;  // mark: an embedder (maxval 255 only)
 };
 
 // Option values; each starts unset (0, 0.0, -1 for the method, empty name)
@@ -74,8 +76,9 @@ struct wavelet_run {
 // options, operand, required files, signature magic line.
 wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool);
 
-// Prints the usage text of the tool on standard error and exits 0.
-[[noreturn]] void wavelet_usage(const wavelet_tool& tool);
+// Prints the usage text of the tool on standard error and exits with the
+// status given (see usage_exit).
+[[noreturn]] void wavelet_usage(const wavelet_tool& tool, int status);
 
 // Checks shared by the methods once the header is read. The setting: a
 // level below 0 (tool's -l message) and a filtering method other than 0, 2
@@ -85,12 +88,15 @@ wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool);
 // 1 .. max_length ("watermark length %d out of range").
 void check_header_setting(const wavelet_run& run, const wavelet_setting& setting);
 void check_watermark_length(int n, int max_length);
-// An alpha of 0 or less from the header ("0.000000" reads back as unset)
-// is refused with the -a message.
+// An alpha of 0 or less (or not finite) from the header ("0.000000" reads
+// back as unset) is refused with the -a message; a threshold likewise with
+// the -t message: the test of the option that sets them.
 void check_header_alpha(const wavelet_run& run, double alpha);
+void check_header_threshold(const wavelet_run& run, double threshold);
 
 // Reads the input image and, when the tool takes one, the original; refuses
-// images of different sizes; closes both image streams.
+// a maxval that the tool's sample use does not take (check_sample_depth) and
+// images of different sizes on the headers; closes both image streams.
 void read_images(wavelet_run& run);
 
 // Refuses a level that the image size does not allow:

@@ -23,6 +23,7 @@ const wavelet_tool xa_embed_tool = {
     .optstring = "a:e:f:F:h?o:l:s:v:",
     .usage = usage_lines,
     .magic = "XASG",
+    .samples = sample_use::mark,
 };
 
 // The detail bands of every level, finest first, with the same alpha; the

@@ -19,7 +19,7 @@ const char* const usage_lines[] = {
     "\t-v n\t\tverbosity level\n",
 };
 
-const wavelet_tool xe_embed_tool = xe_tool(usage_lines);
+const wavelet_tool xe_embed_tool = xe_tool(usage_lines, sample_use::mark);
 
 }  // namespace
 

@@ -24,7 +24,7 @@ const char* const usage_lines[] = {
     "\t-v n\t\tverbosity level\n",
 };
 
-const wavelet_tool xe_extract_tool = xe_tool(usage_lines);
+const wavelet_tool xe_extract_tool = xe_tool(usage_lines, sample_use::measure);
 
 void write_watermark(std::FILE* out, int m)
 {

@@ -93,10 +93,10 @@ wavelet_setting xe_setup(const xe_params& p);
 // ...", the extractor's too).
 void xe_report_start(const wavelet_run& run, const xe_params& p);
 
-// The record of an XE program: its usage lines and what
+// The record of an XE program: its usage lines, its sample use, and what
 // both programs share (options, magic, packed-bit signature, binary output,
 // the XE range messages; the -l message prints no value).
-constexpr wavelet_tool xe_tool(usage_text usage)
+constexpr wavelet_tool xe_tool(usage_text usage, sample_use samples)
 {
     return {
         .optstring = "a:e:f:F:h?l:o:s:v:",
@@ -105,6 +105,7 @@ constexpr wavelet_tool xe_tool(usage_text usage)
         .signature_mode = sig_mode::binary,
         .alpha_range = "embedding strength factor %f out of range\n",
         .level_range = "embedding level out of range\n",
+        .samples = samples,
     };
 }
 

@@ -23,6 +23,7 @@ const wavelet_tool zh_embed_tool = {
     .optstring = "a:e:f:F:h?o:l:s:v:",
     .usage = usage_lines,
     .magic = "ZHSG",
+    .samples = sample_use::mark,
 };
 
 }  // namespace

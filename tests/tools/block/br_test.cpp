@@ -433,31 +433,16 @@ TEST(br_embed, changes_only_the_drawn_blocks)
     EXPECT_GT(changed, 10000);
 }
 
-// A maxval above 255 is kept; samples of a block that takes a bit are
-// clipped to 255, the rest keep their values.
-TEST(br_embed, keeps_maxval_and_clips_marked_samples)
+// A maxval above 255 is refused, with the conversion named.
+TEST(br_embed, refuses_maxval_above_255)
 {
     scratch_dir dir;
     write_file(dir.file("s.sig"), brsg_of(with_n(1, 1), "\x01"));
     write_file(dir.file("in.pgm"), pgm_of(16, 8, [](int x, int y) { return x < 8 ? 900 : 300 + (x * 7 + y * 13) % 100; }, 1000));
     const tool_result e = run_tool("br_embed", {"-v", "1", "-s", dir.file("s.sig"), dir.file("in.pgm")});
-    ASSERT_EQ(e.status, 0) << e.err;
-    EXPECT_EQ(e.out.substr(0, 13), "P5\n16 8\n1000\n");
-    const pgm_image out = parse_pgm(e.out);
-    ASSERT_EQ(out.maxval, 1000);
-    ASSERT_EQ(out.samples.size(), 16u * 8);
-    const auto sample = [&out](int x, int y) { return out.samples[static_cast<std::size_t>(16 * y + x)]; };
-    const int bx = blocks_named(e.err).at(0).first;
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 16; ++x) {
-            const bool in_block = x >= bx && x < bx + 8;
-            if (!in_block)
-                EXPECT_EQ(sample(x, y), x < 8 ? 900 : 300 + (x * 7 + y * 13) % 100);
-            else if (bx == 8)  // a textured block: zones 1 and 2 clip, zone 0 keeps
-                EXPECT_TRUE(sample(x, y) <= 255 || sample(x, y) == 300 + (x * 7 + y * 13) % 100);
-            else  // a flat block: zone 0 everywhere
-                EXPECT_EQ(sample(x, y), 900);
-        }
+    ASSERT_EQ(e.status, 1) << e.err;
+    EXPECT_EQ(e.err, "br_embed: input image " + dir.file("in.pgm") +
+                         " has maxval 1000, above 255: convert it with pamdepth 255\n");
 }
 
 // Bits marked into the bundled images at the defaults (1000 bits) and read

@@ -67,7 +67,7 @@ TEST(fr2_tools, usage_texts)
     };
     for (const auto& c : cases) {
         const tool_result r = run_tool(c.tool, c.args);
-        EXPECT_EQ(r.status, 0) << c.tool;
+        EXPECT_EQ(r.status, c.args[0] == "-h" || c.args[0] == "-?" ? 0 : 1) << c.tool;
         EXPECT_TRUE(r.err.ends_with(*c.text)) << c.tool << " " << r.err;
         EXPECT_EQ(r.out, "");
     }

@@ -128,7 +128,7 @@ TEST(bit_comparators, frame_messages_and_usage)
         EXPECT_EQ(h.status, 0);
         EXPECT_EQ(h.err, text);
         const tool_result two = run_tool(tool, {dir.file("w.wm"), dir.file("w.wm")});
-        EXPECT_EQ(two.status, 0);
+        EXPECT_EQ(two.status, 1);
         EXPECT_EQ(two.err, text);
         run_refusal({.what = "no_signature",
                      .program = tool,

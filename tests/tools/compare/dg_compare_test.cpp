@@ -109,7 +109,7 @@ TEST(dg_compare, command_line)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, usage);
     r = run_tool("dg_compare", {"-s"});  // -s takes an argument
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "dg_compare: option requires an argument -- 's'\n" + usage);
     r = run_tool("dg_compare", {"-v", "-1"});
     EXPECT_EQ(r.status, 1);

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "", "fr2_compare: invalid watermark file (stdin)\n"},
         compare_case{"no medium part", fr2_sig(8, x5a), "FR2WM\n8\nZ\n", {}, 1, "",
                      "fr2_compare: invalid watermark file (stdin)\n"},
-        compare_case{"two operands: usage", fr2_sig(8, x5a), "", {"a", "b"}, 0, "",
+        compare_case{"two operands: usage", fr2_sig(8, x5a), "", {"a", "b"}, 1, "",
                      "usage: fr2_compare [-h] [-C] [-o file] [-v n] -s file file\n\n"
                      "\t-C\t\toutput correlation only\n"
                      "\t-h\t\tprint usage\n"

@@ -122,13 +122,13 @@ TEST(ki_compare, usage_text)
         {"-h"}, {"-?"}, {dir.file("w.wm"), dir.file("w.wm")}};
     for (const auto& args : calls) {
         const tool_result r = run_tool("ki_compare", args);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, (args[0] == "-h" || args[0] == "-?" ? 0 : 1));
         EXPECT_EQ(r.err, usage_text + 12);  // the text without the "ki_compare: " prefix
         EXPECT_EQ(r.out, "");
     }
     for (const auto& args : std::vector<std::vector<std::string>>{{"-x"}, {"-s"}}) {
         const tool_result r = run_tool("ki_compare", args);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
         // getopt's own line first, then the usage text
         ASSERT_GT(r.err.size(), std::string(usage_text + 12).size());
         EXPECT_EQ(r.err.substr(r.err.size() - std::string(usage_text + 12).size()), usage_text + 12);

@@ -221,13 +221,13 @@ TEST(value_pair_compare, usage_orders)
         for (const auto& args : std::vector<std::vector<std::string>>{
                  {"-h"}, {"-?"}, {dir.file("w.wm"), dir.file("w.wm")}}) {
             const tool_result r = run_tool(program, args);
-            EXPECT_EQ(r.status, 0) << program;
+            EXPECT_EQ(r.status, (args[0] == "-h" || args[0] == "-?" ? 0 : 1)) << program;
             EXPECT_EQ(r.err, usage_text(program)) << program;
             EXPECT_EQ(r.out, "");
         }
         // getopt's own line first, then the usage text
         const tool_result r = run_tool(program, {"-s"});
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
         const std::string usage = usage_text(program);
         ASSERT_GT(r.err.size(), usage.size());
         EXPECT_EQ(r.err.substr(r.err.size() - usage.size()), usage) << program;

@@ -207,7 +207,7 @@ TEST(block_comparators, usage_and_missing_signature)
     for (const std::string prog : {"xa_compare", "zh_compare"}) {
         for (const auto& args : std::vector<std::vector<std::string>>{{"-h"}, {"a", "b"}}) {
             const tool_result r = run_tool(prog, args);
-            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.status, args[0] == "-h" ? 0 : 1);
             EXPECT_EQ(r.err, "usage: " + prog + usage_tail);
         }
         const tool_result r = run_tool(prog, {}, "XAWM\n");

@@ -128,7 +128,7 @@ TEST(dct_diff_tools, usage_text)
                                   "\t-P\t\tonly print PSNR, RMS and MSE, no difference image\n";
         for (const auto& args : std::vector<std::vector<std::string>>{{"-h"}, {"-?"}, {"a", "b"}, {"-x"}}) {
             const tool_result r = run_tool(tool, args);
-            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.status, (args[0] == "-h" || args[0] == "-?" ? 0 : 1));
             EXPECT_EQ(r.err.substr(r.err.size() < usage.size() ? 0 : r.err.size() - usage.size()), usage);
             EXPECT_EQ(r.out, "");
         }

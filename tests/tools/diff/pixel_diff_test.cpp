@@ -62,23 +62,21 @@ INSTANTIATE_TEST_SUITE_P(
                   pgm_bytes(3, 3, {0, 25, 50, 75, 100, 125, 150, 175, 200}, 200), ""},
         diff_case{"factor_clips", pgm_bytes(4, 1, {90, 170, 105, 100}), pgm_bytes(4, 1, {100, 100, 100, 100}),
                   {"-m", "4"}, pgm_bytes(4, 1, {0, 255, 20, 0}), ""},
-        // 16-bit samples: d = 60000, d^2 beyond 32 bits; a huge factor saturates
-        diff_case{"sixteen_bit_stats", pgm_bytes(1, 1, {60000}, 65535), pgm_bytes(1, 1, {0}, 65535), {"-P"},
-                  "PSNR: -47.432221 dB\nRMSE: 60000.000000\nMSE: 3600000000.000000\n"
-                  "dmin, dmax: 60000, 60000\n",
-                  ""},
+        // a huge factor saturates
         diff_case{"huge_factor", pgm_bytes(2, 1, {255, 0}), pgm_bytes(2, 1, {0, 255}), {"-m", "2000000000"},
                   pgm_bytes(2, 1, {255, 0}), ""}),
     [](const auto& info) { return std::string(info.param.what); });
 
-// 16-bit output keeps the input's maxval; 60000 * 1 clips to 255.
-TEST(pixel_diff, sixteen_bit_image_keeps_maxval)
+// 16-bit samples are refused, with the conversion named.
+TEST(pixel_diff, sixteen_bit_image_is_refused)
 {
     run_case({.program = "pixel_diff",
               .args = {"-m", "1", "-i", "@orig.pgm", "@in.pgm"},
               .files = {{"in.pgm", pgm_bytes(2, 1, {60000, 3}, 65535)},
                         {"orig.pgm", pgm_bytes(2, 1, {0, 0}, 65535)}},
-              .out = pgm_bytes(2, 1, {255, 3}, 65535)});
+              .status = 1,
+              .err = "pixel_diff: input image @in.pgm has maxval 65535, above 255: convert it with "
+                     "pamdepth 255\n"});
 }
 
 TEST(pixel_diff, refusals)

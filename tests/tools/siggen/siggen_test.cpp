@@ -226,7 +226,7 @@ TEST(BitGenerators, InputFileOperand)
         // "-" alone names standard input
         {"kc_sig_gen", {"-S", "1", "-n", "16", "-"}, "\x0a\x20", want, "", 0},
         {"kc_sig_gen", {"-S", "1", "-n", "16", bits, bits}, "", "",
-         usage_texts().at("kc_sig_gen"), 0},
+         usage_texts().at("kc_sig_gen"), 1},
         {"xe_sig_gen", {"-S", "1", "/nonexistent/bits"}, "", "",
          "xe_sig_gen: unable to open input file /nonexistent/bits\n", 1},
         // the block size is tested before the input is opened
@@ -360,7 +360,7 @@ TEST(Generators, UsageTexts)
         for (const std::vector<std::string>& args :
              std::vector<std::vector<std::string>>{{"-h"}, {"-?"}, {"-Z"}}) {
             const tool_result r = run_tool(program, args);
-            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.status, (args[0] == "-h" || args[0] == "-?" ? 0 : 1));
             EXPECT_EQ(r.out, "");
             // an unknown option gets getopt's own line first
             ASSERT_GE(r.err.size(), text.size());
@@ -377,17 +377,17 @@ TEST(Generators, OperandsAndMissingArgumentsGiveTheUsageText)
     scratch_dir dir;
     const std::string out = dir.file("made.sig");
     const tool_result op = run_tool("ki_sig_gen", {"-o", out, "extra"});
-    EXPECT_EQ(op.status, 0);
+    EXPECT_EQ(op.status, 1);
     EXPECT_EQ(op.err, usage_texts().at("ki_sig_gen"));
     EXPECT_TRUE(file_exists(out));
     EXPECT_EQ(read_file(out), "");  // created by -o, nothing written
     // -S is not an option of cv_sig_gen
     const tool_result cv = run_tool("cv_sig_gen", {"-S", "1"});
-    EXPECT_EQ(cv.status, 0);
+    EXPECT_EQ(cv.status, 1);
     EXPECT_EQ(cv.out, "");
     for (const std::string program : {"dg_sig_gen", "br_sig_gen"}) {
         const tool_result r = run_tool(program, {"-n"});
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
         const std::string& text = usage_texts().at(program);
         ASSERT_GT(r.err.size(), text.size());
         EXPECT_EQ(r.err.substr(r.err.size() - text.size()), text);

@@ -277,7 +277,7 @@ TEST(dg_tools_usage, usage_texts_word_for_word)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, text);
         r = run_tool(tool, {"-x"});
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, std::string(tool) + ": invalid option -- 'x'\n" + text);
     }
 }

@@ -391,14 +391,14 @@ TEST(xazh_tools, usage_texts)
         const std::string usage = "usage: " + prog + tail;
         for (const auto& args : std::vector<std::vector<std::string>>{{"-h"}, {"-?"}, {"a", "b"}}) {
             const tool_result r = run_tool(prog, args);
-            EXPECT_EQ(r.status, 0) << prog;
+            EXPECT_EQ(r.status, (args[0] == "-h" || args[0] == "-?" ? 0 : 1)) << prog;
             EXPECT_EQ(r.err, usage) << prog;
             EXPECT_EQ(r.out, "");
         }
     }
     // -b is listed but unknown: getopt's line, then the usage text
     const tool_result r = run_tool("zh_extract", {"-b", "1"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("invalid option"), std::string::npos);
     EXPECT_EQ(r.err.substr(r.err.find("usage: ")), std::string("usage: zh_extract") + zh_extract_usage);
 }

@@ -256,13 +256,14 @@ TEST_F(xe_run, degenerate_triples_end_the_walk)
     extract(embed(camera, haar, defaults), haar, defaults);
 }
 
-// An alpha that is not a number passes -a, and then no triple has a
-// lattice: the image comes back unchanged and every bit reads 0.
-TEST_F(xe_run, alpha_not_a_number_marks_nothing)
+// An alpha that is not a number is refused by -a.
+TEST_F(xe_run, alpha_not_a_number_is_refused)
 {
-    EXPECT_EQ(read_file(embed(camera, {"-a", "nan"})), read_file(camera));
-    const packed_file w = packed_watermark(read_file(extract(camera, {"-a", "nan"})), "XEWM");
-    EXPECT_EQ(w.bits, std::string(10, '\0'));
+    for (const std::string prog : {"xe_embed", "xe_extract"}) {
+        const tool_result r = run_tool(prog, {"-a", "nan", camera});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, prog + ": embedding strength factor nan out of range\n");
+    }
 }
 
 // The XE chain: 1000 seeded bits, bank 1, method 2, alpha 0.5.

@@ -15,6 +15,7 @@
 //    only while the reader's parameter is still unset (int 0, real exactly
 //    0.0, filtering method negative, empty file name), so the command line
 //    wins over the file; an unreadable field leaves its parameter as it was;
+//    a real that would be stored and is NaN or infinite refuses the file;
 //  - the packed bytes follow exactly the one newline that ends the seed line
 //    (a first byte of 0x0A or 0x20 is data, not white space).
 // Every refusal ends the run through fail() with status 1.
@@ -149,8 +150,9 @@ void skip_fields(sig_source& src)
     read_fields(src, p, field_use::skip);
 }
 
-// Reads n values ("%lf" each). A count below 0 or above max_count, or a file
-// that ends before its n values, refuses the file.
+// Reads n values ("%lf" each). A count below 0 or above max_count, a file
+// that ends before its n values, or a value that is NaN or infinite, refuses
+// the file.
 std::vector<double> read_values(sig_source& src, int n, int max_count);
 
 // Reads the ceil(n/8) packed bytes that follow the seed line, and the closing
@@ -178,8 +180,8 @@ void write_value_watermark(std::FILE* out, const char* magic, const double* valu
 // Reads a count line ("%d"); a missing line, a line without a number or a
 // count below 0 refuses the file with its invalid-file message.
 int read_count(sig_source& src);
-// Reads one real value ("%lf"); a file that ends first, or a value that is
-// not a number, refuses the file.
+// Reads one real value ("%lf"); a file that ends first, a word that is not
+// a number, or NaN or an infinity, refuses the file.
 double read_value(sig_source& src);
 
 // Magic line, count line, packed bytes and (unless the format has none, as

@@ -1,6 +1,7 @@
 // The reading rule of signature and watermark files (see sigfile.h).
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,14 @@ bool parse_real(const std::string& s, double& v)
         return false;
     v = x;
     return true;
+}
+
+// One real of a file by fscanf's "%lf"; false at the end of the file, for a
+// word that is not a number, and for NaN and infinities, which no reader
+// takes.
+bool scan_real(std::FILE* f, double& v)
+{
+    return std::fscanf(f, "%lf", &v) == 1 && std::isfinite(v);
 }
 
 }  // namespace
@@ -144,8 +153,11 @@ void field_reader::operator()(int& v, field_kind kind)
 void field_reader::operator()(double& v, field_kind kind)
 {
     double x = 0;
-    if (next_line(kind) && stores(kind, v == 0.0) && parse_real(line_, x))
+    if (next_line(kind) && stores(kind, v == 0.0) && parse_real(line_, x)) {
+        if (!std::isfinite(x))
+            src_.refuse();  // NaN or infinite: no test of the value could pass it
         v = x;
+    }
 }
 
 void field_reader::operator()(std::string& v, field_kind kind)
@@ -179,7 +191,7 @@ std::vector<double> read_values(sig_source& src, int n, int max_count)
         src.refuse();
     std::vector<double> v(static_cast<std::size_t>(n));
     for (double& x : v)
-        if (std::fscanf(src.file, "%lf", &x) != 1)
+        if (!scan_real(src.file, x))
             src.refuse();
     return v;
 }
@@ -231,7 +243,7 @@ int read_count(sig_source& src)
 double read_value(sig_source& src)
 {
     double v = 0;
-    if (std::fscanf(src.file, "%lf", &v) != 1)
+    if (!scan_real(src.file, v))
         src.refuse();
     return v;
 }
