@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -257,6 +259,63 @@ TEST(Hartley, MatrixProductAndTransformTwiceIsIdentity)
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c)
             EXPECT_NEAR(Z[r][c], X[r][c], 1e-12);
+}
+
+// The plain loop whose order of additions the product keeps: C[i][j] from 0,
+// then every product added in ascending k.
+double_matrix plain_product(const double_matrix& A, const double_matrix& B, int n)
+{
+    double_matrix C(n, std::vector<double>(n, 0.0));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            double sum = 0;
+            for (int k = 0; k < n; ++k)
+                sum = sum + A[i][k] * B[k][j];
+            C[i][j] = sum;
+        }
+    return C;
+}
+
+TEST(Hartley, BlockedProductKeepsEveryBitOfThePlainLoop)
+{
+    // Values over many magnitudes, so that any other order of the additions
+    // rounds differently, and negative zeros, whose sums from 0 are +0.
+    std::mt19937_64 random(12345);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    // Sides below one tile, across tile rows and columns, and across the
+    // cache panels of 256 rows and columns with partial tiles left over.
+    for (const int n : {1, 5, 7, 13, 258, 263}) {
+        double_matrix A = alloc_double_matrix(n, n), B = alloc_double_matrix(n, n);
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c) {
+                A[r][c] = std::ldexp(unit(random), exponent(random));
+                B[r][c] = (r + c) % 17 == 3 ? -0.0 : std::ldexp(unit(random), exponent(random));
+            }
+        A[0].assign(n, -0.0);
+        const double_matrix want = plain_product(A, B, n);
+        double_matrix C = alloc_double_matrix(n, n);
+        matrix_multiply(A, B, C, n);
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c)
+                ASSERT_EQ(std::memcmp(&C[r][c], &want[r][c], sizeof(double)), 0)
+                    << "side " << n << " at (" << r << ", " << c << "): " << C[r][c] << " instead of "
+                    << want[r][c];
+    }
+}
+
+TEST(Hartley, KeptMatrixFollowsTheSide)
+{
+    // Transforms of different sides in turn each use their own matrix.
+    for (const int n : {3, 8, 3, 1}) {
+        double_matrix X = alloc_double_matrix(n, n), Y = alloc_double_matrix(n, n);
+        X[0][0] = 1;
+        hartley_transform(X, Y, n);
+        for (int i = 0; i < n; ++i) {
+            const double t = (i * 6.283185307179586) * 0 / n;
+            EXPECT_EQ(Y[i][0], (std::cos(t) + std::sin(t)) / std::sqrt(static_cast<double>(n)));
+        }
+    }
 }
 
 TEST(DiagonalWalk, OrderOnAFourByFourArray)
