@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "binary_stdio.h"
 #include "diag.h"
@@ -71,13 +72,16 @@ void clip_samples(int_matrix& m, int N)
             m[r][c] = m[r][c] > 255 ? 255 : m[r][c] < 0 ? 0 : m[r][c];
 }
 
+// One row buffer at a time: no second copy of the whole image.
 void write_pgm_image(const int_matrix& m, std::FILE* f, int cols, int rows)
 {
-    gray_image img(cols, rows, 255);
-    for (int r = 0; r < rows; ++r)
+    write_pgm_header(f, cols, rows, 255);
+    std::vector<gray> row(static_cast<std::size_t>(cols));
+    for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c)
-            img[r][c] = static_cast<gray>(m[r][c]);
-    write_gray_image(f, img, 255);
+            row[static_cast<std::size_t>(c)] = static_cast<gray>(m[r][c]);
+        write_gray_row(f, row.data(), cols, 255);
+    }
 }
 
 double_vector image_coefficients(const int_matrix& image, int N)
