@@ -173,9 +173,9 @@ void diagonal_responses(const double_vector* const* arrays, int narrays, int n, 
 {
     for (int a = 0; a < narrays; ++a)
         responses[a] = 0;
-    std::int32_t state = key;
+    gauss_stream deviates(key);
     diagonal_walk(n, skip, count, [&](std::size_t i) {
-        const float g = gauss_deviate(state);
+        const float g = deviates.next();
         for (int a = 0; a < narrays; ++a)
             responses[a] = responses[a] + g * (*arrays[a])[i];
     });
@@ -204,10 +204,10 @@ void embed_raster(double_matrix& Y, int N, int skip, int count, int key, double 
 void scan_keys_raster(const double_matrix& Y, int N, int skip, int count)
 {
     for (long k = 1; k <= detector_keys; ++k) {
-        std::int32_t state = static_cast<std::int32_t>(k);
+        gauss_stream deviates(static_cast<std::int32_t>(k));
         double sum = 0;
         raster_walk(N, skip, count,
-                    [&](std::size_t r, std::size_t c) { sum = sum + gauss_deviate(state) * Y[r][c]; });
+                    [&](std::size_t r, std::size_t c) { sum = sum + deviates.next() * Y[r][c]; });
         std::printf("%ld\t%f\n", k, sum / count);
     }
 }

@@ -229,6 +229,35 @@ TEST(Deviates, EdgesOfTheRange)
     EXPECT_EQ(gauss_deviate(state), 0.0f);
 }
 
+TEST(Deviates, BatchesKeepEveryBitOfTheOneByOneDeviates)
+{
+    // The detectors' keys over runs that end inside a batch, a state whose
+    // next uniform is exactly 1 (radius 0, the cosine's sign on the zero) and
+    // both degenerate keys (uniforms 0, infinite radius).
+    std::vector<std::int32_t> starts;
+    for (std::int32_t key = 1; key <= 1000; ++key)
+        starts.push_back(key);
+    starts.push_back(739806647 ^ 123459876);
+    starts.push_back(123459876);
+    starts.push_back(2024023771);
+    starts.push_back(-2147483647 - 1);
+    for (const std::int32_t start : starts) {
+        const std::size_t n = start >= 1 && start <= 1000 ? 1500 + static_cast<std::size_t>(start) : 200;
+        std::int32_t one = start, batched = start;
+        std::vector<float> want(n), got(n);
+        for (float& g : want)
+            g = gauss_deviate(one);
+        gauss_deviates(batched, got.data(), n);
+        ASSERT_EQ(std::memcmp(want.data(), got.data(), n * sizeof(float)), 0) << "start " << start;
+        EXPECT_EQ(batched, one) << "start " << start;
+        gauss_stream stream(start);
+        for (std::size_t i = 0; i < n; ++i) {
+            const float g = stream.next();
+            ASSERT_EQ(std::memcmp(&g, &want[i], sizeof g), 0) << "start " << start << " deviate " << i;
+        }
+    }
+}
+
 TEST(Conversions, TruncationTowardZeroAndSafeLimits)
 {
     EXPECT_EQ(truncate_to_int(255.9), 255);
