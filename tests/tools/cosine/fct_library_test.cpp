@@ -229,32 +229,64 @@ TEST(Deviates, EdgesOfTheRange)
     EXPECT_EQ(gauss_deviate(state), 0.0f);
 }
 
-TEST(Deviates, BatchesKeepEveryBitOfTheOneByOneDeviates)
+TEST(Deviates, KeysSideBySideKeepEveryBitOfTheOneByOneDeviates)
 {
-    // The detectors' keys over runs that end inside a batch, a state whose
-    // next uniform is exactly 1 (radius 0, the cosine's sign on the zero) and
-    // both degenerate keys (uniforms 0, infinite radius).
-    std::vector<std::int32_t> starts;
+    // The detectors' keys, a state whose next uniform is exactly 1 (radius
+    // 0, the cosine's sign on the zero), both degenerate keys (uniforms 0,
+    // infinite radius) and the most negative state; a number of keys that
+    // fills no whole set of lanes, resumed over stretches that end inside a
+    // round.
+    std::vector<std::int32_t> states;
     for (std::int32_t key = 1; key <= 1000; ++key)
-        starts.push_back(key);
-    starts.push_back(739806647 ^ 123459876);
-    starts.push_back(123459876);
-    starts.push_back(2024023771);
-    starts.push_back(-2147483647 - 1);
-    for (const std::int32_t start : starts) {
-        const std::size_t n = start >= 1 && start <= 1000 ? 1500 + static_cast<std::size_t>(start) : 200;
-        std::int32_t one = start, batched = start;
-        std::vector<float> want(n), got(n);
-        for (float& g : want)
-            g = gauss_deviate(one);
-        gauss_deviates(batched, got.data(), n);
-        ASSERT_EQ(std::memcmp(want.data(), got.data(), n * sizeof(float)), 0) << "start " << start;
-        EXPECT_EQ(batched, one) << "start " << start;
-        gauss_stream stream(start);
-        for (std::size_t i = 0; i < n; ++i) {
-            const float g = stream.next();
-            ASSERT_EQ(std::memcmp(&g, &want[i], sizeof g), 0) << "start " << start << " deviate " << i;
-        }
+        states.push_back(key);
+    for (const std::int32_t special : {739806647 ^ 123459876, 123459876, 2024023771, -2147483647 - 1})
+        states.push_back(special);
+    const int nkeys = static_cast<int>(states.size());
+    std::vector<std::int32_t> one(states);
+    for (const std::size_t n : {std::size_t{1000}, std::size_t{1}, std::size_t{64}, std::size_t{0}, std::size_t{203}}) {
+        std::vector<float> got(static_cast<std::size_t>(nkeys) * n);
+        gauss_deviates_of_keys(states.data(), nkeys, n, got.data());
+        for (int j = 0; j < nkeys; ++j)
+            for (std::size_t i = 0; i < n; ++i) {
+                const float want = gauss_deviate(one[static_cast<std::size_t>(j)]);
+                ASSERT_EQ(std::memcmp(&want, &got[static_cast<std::size_t>(j) * n + i], sizeof want), 0)
+                    << "state " << j << " deviate " << i << " of a stretch of " << n;
+            }
+        ASSERT_EQ(states, one);
+    }
+}
+
+TEST(KeyScan, ResponsesOfAllKeysAsOneKeyAtATime)
+{
+    // Three runs of one diagonal walk across several stretches, against the
+    // one-key sums, bit for bit.
+    const int n = 128;
+    std::mt19937_64 random(99);
+    std::uniform_real_distribution<double> value(-500.0, 500.0);
+    double_vector bands[3];
+    for (double_vector& b : bands) {
+        b.resize(static_cast<std::size_t>(n) * n);
+        for (double& x : b)
+            x = value(random);
+    }
+    const int skip = 37, count = 3000;
+    std::vector<std::vector<double>> runs;
+    for (const double_vector& b : bands)
+        runs.push_back(diagonal_run(b, n, skip, count));
+    ASSERT_GT(runs[0].size(), 2048u);
+    const std::vector<double> got =
+        key_responses({runs[0].data(), runs[1].data(), runs[2].data()}, runs[0].size(), count);
+    for (int k = 1; k <= detector_keys; ++k) {
+        double want[3] = {0, 0, 0};
+        std::int32_t state = k;
+        diagonal_walk(n, skip, count, [&](std::size_t i) {
+            const float g = gauss_deviate(state);
+            for (int a = 0; a < 3; ++a)
+                want[a] = want[a] + g * bands[a][i];
+        });
+        for (double& w : want)
+            w = w / count;
+        ASSERT_EQ(std::memcmp(want, &got[static_cast<std::size_t>(k - 1) * 3], sizeof want), 0) << "key " << k;
     }
 }
 

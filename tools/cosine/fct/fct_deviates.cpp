@@ -39,8 +39,6 @@ constexpr double cos_error = 2e-15;
 constexpr float smallest_fast_uniform = 0x1p-32f;
 constexpr double smallest_fast_result = 1e-30;
 
-constexpr int batch = 64;
-
 // Whether the positive double v rounds to the float f = (float)v however it
 // moves by up to `error`: v lies farther than that from both points halfway
 // to f's neighbours.
@@ -122,9 +120,9 @@ inline double fast_cos(double x)
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
-void fast_radii(const float* __restrict u1, float* __restrict q, unsigned char* __restrict ok)
+void fast_radii(const float* __restrict u1, float* __restrict q, unsigned char* __restrict ok, int n)
 {
-    for (int i = 0; i < batch; ++i) {
+    for (int i = 0; i < n; ++i) {
         const bool usable = (u1[i] >= smallest_fast_uniform) & (u1[i] < 1.0f);
         // Outside the usable range the value is meaningless but harmless.
         const double v = std::sqrt(-2.0 * fast_log(u1[i]));
@@ -139,9 +137,9 @@ void fast_radii(const float* __restrict u1, float* __restrict q, unsigned char* 
 __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 void fast_products(const float* __restrict u2, const float* __restrict q, float* __restrict g,
-                   unsigned char* __restrict ok)
+                   unsigned char* __restrict ok, int n)
 {
-    for (int i = 0; i < batch; ++i) {
+    for (int i = 0; i < n; ++i) {
         const double qi = static_cast<double>(q[i]);
         const double p = fast_cos(two_pi * static_cast<double>(u2[i])) * qi;
         // Rounding to nearest is symmetric: |(float)p| = (float)|p|.
@@ -152,19 +150,47 @@ void fast_products(const float* __restrict u2, const float* __restrict q, float*
     }
 }
 
-} // namespace
-
 // Schrage's form keeps 16807 s mod (2^31 - 1) within 32 bits for every state.
-float uniform_deviate(std::int32_t& state)
+inline float next_uniform(std::int32_t& state)
 {
     std::int32_t s = state ^ deviate_mask;
     const std::int32_t k = s / 127773;
     s = 16807 * (s - k * 127773) - 2836 * k;
-    if (s < 0)
-        s += 2147483647;
+    s = s < 0 ? s + 2147483647 : s;
     const auto r = static_cast<float>(s * 4.656612875245797e-10);
     state = s ^ deviate_mask;
     return r;
+}
+
+// Keys drawn side by side, and positions per round of the key batch.
+constexpr int lanes = 16;
+constexpr int rounds = 64;
+
+// For `positions` (at most `rounds`) positions, the two uniforms of every
+// lane's next deviate, position-major: u1[i * lanes + j] for lane j.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void lane_uniforms(std::int32_t* __restrict states, float* __restrict u1, float* __restrict u2, int positions)
+{
+    std::int32_t s[lanes];
+    for (int j = 0; j < lanes; ++j)
+        s[j] = states[j];
+    for (int i = 0; i < positions; ++i) {
+        for (int j = 0; j < lanes; ++j)
+            u1[i * lanes + j] = next_uniform(s[j]);
+        for (int j = 0; j < lanes; ++j)
+            u2[i * lanes + j] = next_uniform(s[j]);
+    }
+    for (int j = 0; j < lanes; ++j)
+        states[j] = s[j];
+}
+
+} // namespace
+
+float uniform_deviate(std::int32_t& state)
+{
+    return next_uniform(state);
 }
 
 float gauss_deviate(std::int32_t& state)
@@ -175,28 +201,36 @@ float gauss_deviate(std::int32_t& state)
     return gauss_from(u2, q);
 }
 
-void gauss_deviates(std::int32_t& state, float* out, std::size_t n)
+void gauss_deviates_of_keys(std::int32_t* states, int nkeys, std::size_t n, float* out)
 {
-    float u1[batch], u2[batch], q[batch];
-    unsigned char ok[batch];
-    for (std::size_t done = 0; done < n; done += batch) {
-        const std::size_t size = n - done < batch ? n - done : batch;
-        for (std::size_t i = 0; i < size; ++i) {
-            u1[i] = uniform_deviate(state);
-            u2[i] = uniform_deviate(state);
+    constexpr int size = rounds * lanes;
+    float u1[size], u2[size], q[size], g[size];
+    unsigned char ok[size];
+    for (int k0 = 0; k0 < nkeys; k0 += lanes) {
+        const int keys = nkeys - k0 < lanes ? nkeys - k0 : lanes;
+        std::int32_t lane_states[lanes];
+        for (int j = 0; j < lanes; ++j)
+            lane_states[j] = states[k0 + (j < keys ? j : 0)];
+        for (std::size_t done = 0; done < n; done += rounds) {
+            const int positions = n - done < rounds ? static_cast<int>(n - done) : rounds;
+            const int used = positions * lanes;
+            lane_uniforms(lane_states, u1, u2, positions);
+            fast_radii(u1, q, ok, used);
+            for (int i = 0; i < used; ++i)
+                if (!ok[i])
+                    q[i] = gauss_radius(u1[i]);
+            fast_products(u2, q, g, ok, used);
+            for (int i = 0; i < used; ++i)
+                if (!ok[i])
+                    g[i] = gauss_from(u2[i], q[i]);
+            for (int j = 0; j < keys; ++j) {
+                float* const row = out + static_cast<std::size_t>(k0 + j) * n + done;
+                for (int i = 0; i < positions; ++i)
+                    row[i] = g[i * lanes + j];
+            }
         }
-        for (std::size_t i = size; i < batch; ++i)
-            u1[i] = u2[i] = 0.5f;
-        fast_radii(u1, q, ok);
-        for (std::size_t i = 0; i < size; ++i)
-            if (!ok[i])
-                q[i] = gauss_radius(u1[i]);
-        float* const g = out + done;
-        float tail[batch];
-        float* const into = size == batch ? g : tail;
-        fast_products(u2, q, into, ok);
-        for (std::size_t i = 0; i < size; ++i)
-            g[i] = ok[i] ? into[i] : gauss_from(u2[i], q[i]);
+        for (int j = 0; j < keys; ++j)
+            states[k0 + j] = lane_states[j];
     }
 }
 

@@ -10,30 +10,10 @@
 float uniform_deviate(std::int32_t& state);
 // Standard normal deviate from two uniform steps (cosine branch only).
 float gauss_deviate(std::int32_t& state);
-// out[0..n-1] = n successive gauss_deviate(state), bit for bit, computed in
-// batches (much faster for long runs).
-void gauss_deviates(std::int32_t& state, float* out, std::size_t n);
-
-// The Gaussian deviates of one walk, drawn in batches: next() returns the
-// same sequence as gauss_deviate on a state set to the key.
-class gauss_stream {
-public:
-    explicit gauss_stream(std::int32_t key) : state_(key) {}
-    float next()
-    {
-        if (used_ == size) {
-            gauss_deviates(state_, deviates_, size);
-            used_ = 0;
-        }
-        return deviates_[used_++];
-    }
-
-private:
-    static constexpr int size = 128;
-    std::int32_t state_;
-    float deviates_[size];
-    int used_ = size;
-};
+// out[j * n + i] = the next n gauss_deviate(states[j]) for j < nkeys, bit
+// for bit, each state left as those calls leave it; the keys' deviates are
+// drawn side by side.
+void gauss_deviates_of_keys(std::int32_t* states, int nkeys, std::size_t n, float* out);
 
 // True for the keys whose generator state is stuck at 0, so that every
 // uniform deviate is 0 and every Gaussian deviate infinite.
