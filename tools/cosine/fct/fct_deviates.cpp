@@ -116,38 +116,48 @@ inline double fast_cos(double x)
     return (((quadrant + 1) >> 1) & 1) != 0 ? -v : v;
 }
 
-// q[i] = gauss_radius(u1[i]) where it surely rounds the same, ok[i] telling.
+// q[i] = gauss_radius(u1[i]) where it surely rounds the same, ok[i] telling;
+// returns how many are not.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
-void fast_radii(const float* __restrict u1, float* __restrict q, unsigned char* __restrict ok, int n)
+int fast_radii(const float* __restrict u1, float* __restrict q, unsigned char* __restrict ok, int n)
 {
+    int unsure = 0;
     for (int i = 0; i < n; ++i) {
         const bool usable = (u1[i] >= smallest_fast_uniform) & (u1[i] < 1.0f);
         // Outside the usable range the value is meaningless but harmless.
         const double v = std::sqrt(-2.0 * fast_log(u1[i]));
         const auto f = static_cast<float>(v);
         q[i] = f;
-        ok[i] = usable & rounds_surely(v, f, log_error * v);
+        const bool sure = usable & rounds_surely(v, f, log_error * v);
+        ok[i] = sure;
+        unsure += !sure;
     }
+    return unsure;
 }
 
-// g[i] = gauss_from(u2[i], q[i]) where it surely rounds the same.
+// g[i] = gauss_from(u2[i], q[i]) where it surely rounds the same; returns
+// how many are not.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
-void fast_products(const float* __restrict u2, const float* __restrict q, float* __restrict g,
-                   unsigned char* __restrict ok, int n)
+int fast_products(const float* __restrict u2, const float* __restrict q, float* __restrict g,
+                  unsigned char* __restrict ok, int n)
 {
+    int unsure = 0;
     for (int i = 0; i < n; ++i) {
         const double qi = static_cast<double>(q[i]);
         const double p = fast_cos(two_pi * static_cast<double>(u2[i])) * qi;
         // Rounding to nearest is symmetric: |(float)p| = (float)|p|.
         g[i] = static_cast<float>(p);
         const double a = std::fabs(p);
-        ok[i] = (a > smallest_fast_result) & (qi < 1e30) & (u2[i] <= 1.0f) &
-                rounds_surely(a, std::fabs(g[i]), cos_error * qi + 0x1p-51 * a);
+        const bool sure = (a > smallest_fast_result) & (qi < 1e30) & (u2[i] <= 1.0f) &
+                          rounds_surely(a, std::fabs(g[i]), cos_error * qi + 0x1p-51 * a);
+        ok[i] = sure;
+        unsure += !sure;
     }
+    return unsure;
 }
 
 // Schrage's form keeps 16807 s mod (2^31 - 1) within 32 bits for every state.
@@ -215,14 +225,14 @@ void gauss_deviates_of_keys(std::int32_t* states, int nkeys, std::size_t n, floa
             const int positions = n - done < rounds ? static_cast<int>(n - done) : rounds;
             const int used = positions * lanes;
             lane_uniforms(lane_states, u1, u2, positions);
-            fast_radii(u1, q, ok, used);
-            for (int i = 0; i < used; ++i)
-                if (!ok[i])
-                    q[i] = gauss_radius(u1[i]);
-            fast_products(u2, q, g, ok, used);
-            for (int i = 0; i < used; ++i)
-                if (!ok[i])
-                    g[i] = gauss_from(u2[i], q[i]);
+            if (fast_radii(u1, q, ok, used) > 0)
+                for (int i = 0; i < used; ++i)
+                    if (!ok[i])
+                        q[i] = gauss_radius(u1[i]);
+            if (fast_products(u2, q, g, ok, used) > 0)
+                for (int i = 0; i < used; ++i)
+                    if (!ok[i])
+                        g[i] = gauss_from(u2[i], q[i]);
             for (int j = 0; j < keys; ++j) {
                 float* const row = out + static_cast<std::size_t>(k0 + j) * n + done;
                 for (int i = 0; i < positions; ++i)
