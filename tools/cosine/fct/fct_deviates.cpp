@@ -23,17 +23,20 @@ float gauss_from(float u2, float q)
 //
 // The detectors draw millions of deviates, and the library's log and cos take
 // most of that time. A batch computes both with short polynomials that the
-// compiler runs in vector lanes, and keeps the bits through one argument: the
-// result is rounded to float, so a double within a known error of the exact
-// value rounds to the same float as the exact value (and as the library's,
-// which is within one double ulp of it) unless it lies that close to a point
-// halfway between two floats. Such values, and every special one (0, 1,
-// infinities, tiny results), go to gauss_radius and gauss_from themselves.
+// compiler runs in vector lanes, and keeps the bits through one argument:
+// each result is rounded to float, and a double that lies within a known
+// distance of the value computed through the library rounds to the same
+// float as that value unless a point halfway between two floats lies within
+// that distance. Such values, and every special one (0, 1, infinities, tiny
+// results), go to gauss_radius and gauss_from themselves.
 //
-// Error bounds, each several times the largest difference from the library
-// over every float u in [2^-32, 1] (the uniform deviates lie above 4.6e-10):
-// the logarithm relative, the cosine absolute (so that results near a zero
-// of the cosine, whose floats lie dense, fall back).
+// The distances: over every float u in [2^-32, 1] (the uniform deviates lie
+// above 4.6e-10) the polynomials differ from the system's log by at most
+// 2.3e-16 relative and from its cos by at most 1.2e-16 absolute (one ulp);
+// the bounds below leave a margin of more than ten times that, so that any
+// library within a few ulps of the exact values keeps them. The cosine's
+// bound is absolute, so results near a zero of the cosine, where floats lie
+// densely, fall back.
 constexpr double log_error = 4e-15;
 constexpr double cos_error = 2e-15;
 constexpr float smallest_fast_uniform = 0x1p-32f;
