@@ -1,6 +1,7 @@
 // One timed run of the fast NxN DCT and of FCT2D over one N x N plane,
-// forward and inverse, printed as "<transform> <direction> <seconds>" lines
-// for cosine_bench.sh, which alternates these runs with scipy's. Given a
+// forward and inverse, each after an untimed pass, printed as "<transform>
+// <direction> <seconds>" lines for cosine_bench.sh, which alternates these
+// runs with scipy's (whose side also runs an untimed pass first). Given a
 // folder, it also writes the plane, both forward results and both inverse
 // results (of the forward ones) there as raw doubles for the check.
 //   cosine_bench N [folder]
@@ -51,6 +52,9 @@ int main(int argc, char** argv)
     dmatrix p = alloc_dmatrix(n, n);
     init_dct_NxN(n, n);
     std::copy(plane.begin(), plane.end(), p.data());
+    fdct_NxN_inplace(p);
+    idct_NxN_inplace(p);
+    std::copy(plane.begin(), plane.end(), p.data());
     auto start = std::chrono::steady_clock::now();
     fdct_NxN_inplace(p);
     std::printf("fast_dct forward %.6f\n", seconds_since(start));
@@ -63,6 +67,9 @@ int main(int argc, char** argv)
         return 1;
 
     std::vector<double> q(plane);
+    fct2d_forward(q.data(), n, n);
+    fct2d_inverse(q.data(), n, n);
+    std::copy(plane.begin(), plane.end(), q.begin());
     start = std::chrono::steady_clock::now();
     fct2d_forward(q.data(), n, n);
     std::printf("FCT2D forward %.6f\n", seconds_since(start));

@@ -4,8 +4,10 @@
 # (norm "ortho") on the same plane. The library run and scipy's run take
 # turns, one process each, and every figure is the median over the runs.
 # The results are checked: both forward transforms against dctn, both
-# inverse ones against idctn of the same coefficients, each within 1e-9 of
-# the largest value, and the round trip against the plane within 2e-9.
+# inverse ones against idctn of the same coefficients and the round trip
+# against the plane, each within a tolerance relative to the largest value
+# (FCT2D 1e-9 one way and 2e-9 round trip, the block DCT library 5e-9 and
+# 1e-8: its secant table takes pi to ten decimals; see cosine_bench.py).
 #   bench/cosine_bench.sh [build-dir] [side] [runs]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
