@@ -1,7 +1,9 @@
 #include "cosine_frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "binary_stdio.h"
 #include "diag.h"
@@ -74,13 +76,16 @@ void clip_samples(int_matrix& m, int N)
             m[r][c] = m[r][c] > 255 ? 255 : m[r][c] < 0 ? 0 : m[r][c];
 }
 
+// One row buffer at a time: no second copy of the whole image.
 void write_pgm_image(const int_matrix& m, std::FILE* f, int cols, int rows)
 {
-    gray_image img(cols, rows, 255);
-    for (int r = 0; r < rows; ++r)
+    write_pgm_header(f, cols, rows, 255);
+    std::vector<gray> row(static_cast<std::size_t>(cols));
+    for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c)
-            img[r][c] = static_cast<gray>(m[r][c]);
-    write_gray_image(f, img, 255);
+            row[static_cast<std::size_t>(c)] = static_cast<gray>(m[r][c]);
+        write_gray_row(f, row.data(), cols, 255);
+    }
 }
 
 double_vector image_coefficients(const int_matrix& image, int N)
@@ -182,15 +187,53 @@ void diagonal_responses(const double_vector* const* arrays, int narrays, int n, 
         responses[a] = responses[a] / count;
 }
 
+std::vector<double> diagonal_run(const double_vector& v, int n, int skip, int count)
+{
+    std::vector<double> run;
+    diagonal_walk(n, skip, count, [&](std::size_t i) { run.push_back(v[i]); });
+    return run;
+}
+
+std::vector<double> key_responses(const std::vector<const double*>& runs, std::size_t length, int count)
+{
+    // Blocks of keys over stretches of the runs keep the deviates in the
+    // cache; each sum goes on along its run from one stretch to the next.
+    constexpr int block = 64;
+    constexpr std::size_t stretch = 1024;
+    const std::size_t nruns = runs.size();
+    std::vector<double> sums(static_cast<std::size_t>(detector_keys) * nruns, 0.0);
+    std::vector<float> deviates(static_cast<std::size_t>(block) * stretch);
+    for (int k0 = 1; k0 <= detector_keys; k0 += block) {
+        const int keys = std::min(block, detector_keys - k0 + 1);
+        std::int32_t states[block];
+        for (int j = 0; j < keys; ++j)
+            states[j] = k0 + j;
+        for (std::size_t i0 = 0; i0 < length; i0 += stretch) {
+            const std::size_t n = std::min(stretch, length - i0);
+            gauss_deviates_of_keys(states, keys, n, deviates.data());
+            for (int j = 0; j < keys; ++j) {
+                const float* const g = deviates.data() + static_cast<std::size_t>(j) * n;
+                for (std::size_t a = 0; a < nruns; ++a) {
+                    double& sum = sums[static_cast<std::size_t>(k0 - 1 + j) * nruns + a];
+                    const double* const run = runs[a] + i0;
+                    for (std::size_t i = 0; i < n; ++i)
+                        sum = sum + g[i] * run[i];
+                }
+            }
+        }
+    }
+    for (double& sum : sums)
+        sum = sum / count;
+    return sums;
+}
+
 void scan_keys_diagonal(const double_vector& v, int N, int skip, int count)
 {
     require_diagonal_walk(N, skip, count);
-    const double_vector* const arrays[] = {&v};
-    for (long k = 1; k <= detector_keys; ++k) {
-        double response = 0;
-        diagonal_responses(arrays, 1, N, static_cast<int>(k), count, skip, &response);
-        std::printf("%ld\t%f\n", k, response);
-    }
+    const std::vector<double> run = diagonal_run(v, N, skip, count);
+    const std::vector<double> response = key_responses({run.data()}, run.size(), count);
+    for (long k = 1; k <= detector_keys; ++k)
+        std::printf("%ld\t%f\n", k, response[static_cast<std::size_t>(k - 1)]);
 }
 
 void embed_raster(double_matrix& Y, int N, int skip, int count, int key, double strength)
@@ -202,11 +245,9 @@ void embed_raster(double_matrix& Y, int N, int skip, int count, int key, double 
 
 void scan_keys_raster(const double_matrix& Y, int N, int skip, int count)
 {
-    for (long k = 1; k <= detector_keys; ++k) {
-        std::int32_t state = static_cast<std::int32_t>(k);
-        double sum = 0;
-        raster_walk(N, skip, count,
-                    [&](std::size_t r, std::size_t c) { sum = sum + gauss_deviate(state) * Y[r][c]; });
-        std::printf("%ld\t%f\n", k, sum / count);
-    }
+    std::vector<double> run;
+    raster_walk(N, skip, count, [&](std::size_t r, std::size_t c) { run.push_back(Y[r][c]); });
+    const std::vector<double> response = key_responses({run.data()}, run.size(), count);
+    for (long k = 1; k <= detector_keys; ++k)
+        std::printf("%ld\t%f\n", k, response[static_cast<std::size_t>(k - 1)]);
 }

@@ -2,6 +2,7 @@
 // four Haar bands of the image on standard input to that key's watermark,
 // and their mean.
 #include <cstdio>
+#include <vector>
 
 #include "cosine_frame.h"
 #include "haar_split.h"
@@ -22,14 +23,18 @@ int main(int argc, char** argv)
     require_diagonal_walk(n, opt.avg_skip, opt.avg_count);
 
     // The three detail bands share one walk, so their deviates are drawn once.
-    const double_vector* const details[] = {&coefficients[0], &coefficients[1], &coefficients[2]};
+    const std::vector<double> details[] = {
+        diagonal_run(coefficients[0], n, opt.band_skip, opt.band_count),
+        diagonal_run(coefficients[1], n, opt.band_skip, opt.band_count),
+        diagonal_run(coefficients[2], n, opt.band_skip, opt.band_count)};
+    const std::vector<double> average = diagonal_run(coefficients[average_band], n, opt.avg_skip, opt.avg_count);
+    const std::vector<double> r = key_responses({details[0].data(), details[1].data(), details[2].data()},
+                                                details[0].size(), opt.band_count);
+    const std::vector<double> r4 = key_responses({average.data()}, average.size(), opt.avg_count);
     for (long k = 1; k <= detector_keys; ++k) {
-        double r[4];
-        diagonal_responses(details, 3, n, static_cast<int>(k), opt.band_count, opt.band_skip, r);
-        r[3] = band_response(coefficients[average_band], n, static_cast<int>(k), opt.avg_count,
-                             opt.avg_skip);
-        std::printf("%ld\t%f\t%f\t%f\t%f\t%f\n", k, r[0], r[1], r[2], r[3],
-                    (r[0] + r[1] + r[2] + r[3]) * 0.25);
+        const double* const d = r.data() + 3 * (k - 1);
+        const double a = r4[static_cast<std::size_t>(k - 1)];
+        std::printf("%ld\t%f\t%f\t%f\t%f\t%f\n", k, d[0], d[1], d[2], a, (d[0] + d[1] + d[2] + a) * 0.25);
     }
     return finish_run();
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -227,6 +229,67 @@ TEST(Deviates, EdgesOfTheRange)
     EXPECT_EQ(gauss_deviate(state), 0.0f);
 }
 
+TEST(Deviates, KeysSideBySideKeepEveryBitOfTheOneByOneDeviates)
+{
+    // The detectors' keys, a state whose next uniform is exactly 1 (radius
+    // 0, the cosine's sign on the zero), both degenerate keys (uniforms 0,
+    // infinite radius) and the most negative state; a number of keys that
+    // fills no whole set of lanes, resumed over stretches that end inside a
+    // round.
+    std::vector<std::int32_t> states;
+    for (std::int32_t key = 1; key <= 1000; ++key)
+        states.push_back(key);
+    for (const std::int32_t special : {739806647 ^ 123459876, 123459876, 2024023771, -2147483647 - 1})
+        states.push_back(special);
+    const int nkeys = static_cast<int>(states.size());
+    std::vector<std::int32_t> one(states);
+    for (const std::size_t n : {std::size_t{1000}, std::size_t{1}, std::size_t{64}, std::size_t{0}, std::size_t{203}}) {
+        std::vector<float> got(static_cast<std::size_t>(nkeys) * n);
+        gauss_deviates_of_keys(states.data(), nkeys, n, got.data());
+        for (int j = 0; j < nkeys; ++j)
+            for (std::size_t i = 0; i < n; ++i) {
+                const float want = gauss_deviate(one[static_cast<std::size_t>(j)]);
+                ASSERT_EQ(std::memcmp(&want, &got[static_cast<std::size_t>(j) * n + i], sizeof want), 0)
+                    << "state " << j << " deviate " << i << " of a stretch of " << n;
+            }
+        ASSERT_EQ(states, one);
+    }
+}
+
+TEST(KeyScan, ResponsesOfAllKeysAsOneKeyAtATime)
+{
+    // Three runs of one diagonal walk across several stretches, against the
+    // one-key sums, bit for bit.
+    const int n = 128;
+    std::mt19937_64 random(99);
+    std::uniform_real_distribution<double> value(-500.0, 500.0);
+    double_vector bands[3];
+    for (double_vector& b : bands) {
+        b.resize(static_cast<std::size_t>(n) * n);
+        for (double& x : b)
+            x = value(random);
+    }
+    const int skip = 37, count = 3000;
+    std::vector<std::vector<double>> runs;
+    for (const double_vector& b : bands)
+        runs.push_back(diagonal_run(b, n, skip, count));
+    ASSERT_GT(runs[0].size(), 2048u);
+    const std::vector<double> got =
+        key_responses({runs[0].data(), runs[1].data(), runs[2].data()}, runs[0].size(), count);
+    for (int k = 1; k <= detector_keys; ++k) {
+        double want[3] = {0, 0, 0};
+        std::int32_t state = k;
+        diagonal_walk(n, skip, count, [&](std::size_t i) {
+            const float g = gauss_deviate(state);
+            for (int a = 0; a < 3; ++a)
+                want[a] = want[a] + g * bands[a][i];
+        });
+        for (double& w : want)
+            w = w / count;
+        ASSERT_EQ(std::memcmp(want, &got[static_cast<std::size_t>(k - 1) * 3], sizeof want), 0) << "key " << k;
+    }
+}
+
 TEST(Conversions, TruncationTowardZeroAndSafeLimits)
 {
     EXPECT_EQ(truncate_to_int(255.9), 255);
@@ -257,6 +320,63 @@ TEST(Hartley, MatrixProductAndTransformTwiceIsIdentity)
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c)
             EXPECT_NEAR(Z[r][c], X[r][c], 1e-12);
+}
+
+// The plain loop whose order of additions the product keeps: C[i][j] from 0,
+// then every product added in ascending k.
+double_matrix plain_product(const double_matrix& A, const double_matrix& B, int n)
+{
+    double_matrix C(n, std::vector<double>(n, 0.0));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            double sum = 0;
+            for (int k = 0; k < n; ++k)
+                sum = sum + A[i][k] * B[k][j];
+            C[i][j] = sum;
+        }
+    return C;
+}
+
+TEST(Hartley, BlockedProductKeepsEveryBitOfThePlainLoop)
+{
+    // Values over many magnitudes, so that any other order of the additions
+    // rounds differently, and negative zeros, whose sums from 0 are +0.
+    std::mt19937_64 random(12345);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    // Sides below one tile, across tile rows and columns, and across the
+    // cache panels of 256 rows and columns with partial tiles left over.
+    for (const int n : {1, 5, 7, 13, 258, 263}) {
+        double_matrix A = alloc_double_matrix(n, n), B = alloc_double_matrix(n, n);
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c) {
+                A[r][c] = std::ldexp(unit(random), exponent(random));
+                B[r][c] = (r + c) % 17 == 3 ? -0.0 : std::ldexp(unit(random), exponent(random));
+            }
+        A[0].assign(n, -0.0);
+        const double_matrix want = plain_product(A, B, n);
+        double_matrix C = alloc_double_matrix(n, n);
+        matrix_multiply(A, B, C, n);
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c)
+                ASSERT_EQ(std::memcmp(&C[r][c], &want[r][c], sizeof(double)), 0)
+                    << "side " << n << " at (" << r << ", " << c << "): " << C[r][c] << " instead of "
+                    << want[r][c];
+    }
+}
+
+TEST(Hartley, KeptMatrixFollowsTheSide)
+{
+    // Transforms of different sides in turn each use their own matrix.
+    for (const int n : {3, 8, 3, 1}) {
+        double_matrix X = alloc_double_matrix(n, n), Y = alloc_double_matrix(n, n);
+        X[0][0] = 1;
+        hartley_transform(X, Y, n);
+        for (int i = 0; i < n; ++i) {
+            const double t = (i * 6.283185307179586) * 0 / n;
+            EXPECT_EQ(Y[i][0], (std::cos(t) + std::sin(t)) / std::sqrt(static_cast<double>(n)));
+        }
+    }
 }
 
 TEST(DiagonalWalk, OrderOnAFourByFourArray)
