@@ -93,6 +93,7 @@ void wavelet_usage(const wavelet_tool& tool)
 wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool)
 {
     set_program_name(argv[0]);
+    keep_freed_memory();
     image_program_init(&argc, argv);
     if (tool.binary_output)
         binary_stdio();
