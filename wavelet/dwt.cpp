@@ -102,10 +102,13 @@ node_ptr forward_dwt(const gray* const* rows, const std::function<void()>& rows_
         print_error(error_text(wavelet_error_memory));
         return nullptr;
     }
+    // Through int: gray samples are at most Netpbm's 65535, and the signed
+    // conversion, unlike the unsigned one, runs in vector steps.
     const line_source source = [&](int y) {
         const gray* row = rows[y];
+        double* out = line.data();
         for (int x = 0; x < state.width; ++x)
-            line[static_cast<std::size_t>(x)] = row[x];
+            out[x] = static_cast<int>(row[x]);
         return line.data();
     };
     return wavelet_decompose(state.width, state.height, source, state.levels, state.banks,
@@ -127,8 +130,10 @@ int reconstruct_gray(const wavelet_node* root, const std::function<gray*(int y)>
         if (y >= state.height)
             return;
         gray* row = target(y);
-        for (int x = 0; x < state.width; ++x)
-            row[x] = x < width ? round_and_clip(samples[x]) : 0;
+        const int covered = std::clamp(width, 0, state.width);
+        for (int x = 0; x < covered; ++x)  // apart from the rest: a loop of vector steps
+            row[x] = round_and_clip(samples[x]);
+        std::fill(row + covered, row + state.width, gray{0});
         if (done)
             done(y, row);
         written = y + 1;
