@@ -153,6 +153,10 @@ void unmap_large_block(double* block, std::size_t capacity) noexcept
 
 // Images that outlive the pool at the end of the run free their blocks directly.
 constinit bool pool_open = false;
+// Set by keep_freed_memory: the C library's heap reuses freed blocks for any
+// later request, samples or not, so the pool, which holds them for samples
+// only, keeps none.
+constinit bool heap_keeps = false;
 
 struct block_pool {
     std::vector<large_block_record> blocks;  // in use and kept
@@ -201,7 +205,7 @@ void give_large_block(double* block, std::size_t count) noexcept
         large_block_record& b = pool.blocks[i];
         if (b.block != block)
             continue;
-        if (pool.kept() < kept_blocks) {
+        if (!heap_keeps && pool.kept() < kept_blocks) {
             b.in_use = false;
         } else {
             unmap_large_block(block, b.capacity);
@@ -218,12 +222,13 @@ void keep_freed_memory()
 {
     mallopt(M_MMAP_MAX, 0);                // no block of its own mapping, returned when freed
     mallopt(M_TRIM_THRESHOLD, INT_MAX);    // the heap's free top stays
+    heap_keeps = true;
 }
 
 double* take_sample_block(std::size_t count)
 {
     if (count >= large_block)
-        return pool_open ? take_large_block(count) : map_large_block(count);
+        return pool_open && !heap_keeps ? take_large_block(count) : map_large_block(count);
     return std::allocator<double>().allocate(count);
 }
 

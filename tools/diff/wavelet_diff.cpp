@@ -92,9 +92,11 @@ int checked_level(int level, int cols, int rows)
     return wanted;
 }
 
+// The image's rows are released as soon as the transform has read them.
 node_ptr decomposed(gray_image& image, int levels)
 {
-    node_ptr root = forward_dwt(image.data());
+    node_ptr root = forward_dwt(image.data(), [&image] { image = gray_image(); });
+    image = gray_image();
     int depth = 0;
     for (const wavelet_node* n = root.get(); n && n->next; n = n->next.get())
         ++depth;
@@ -219,6 +221,7 @@ totals compare_bands(const diff_run& run, const std::vector<band_pair>& bands, b
 
 int main(int argc, char** argv)
 {
+    keep_freed_memory();
     wavelet_diff_options o;
     diff_run run = start_diff_tool(argc, argv, wavelet_diff_tool,
                                    [&o](diff_run& r, int opt, const char* arg) {
