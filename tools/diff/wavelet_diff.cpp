@@ -221,7 +221,6 @@ totals compare_bands(const diff_run& run, const std::vector<band_pair>& bands, b
 
 int main(int argc, char** argv)
 {
-    keep_freed_memory();
     wavelet_diff_options o;
     diff_run run = start_diff_tool(argc, argv, wavelet_diff_tool,
                                    [&o](diff_run& r, int opt, const char* arg) {
