@@ -102,33 +102,72 @@ node_ptr forward_dwt(const gray* const* rows, const std::function<void()>& rows_
         print_error(error_text(wavelet_error_memory));
         return nullptr;
     }
+    // Through int: gray samples are at most Netpbm's 65535, and the signed
+    // conversion, unlike the unsigned one, runs in vector steps.
     const line_source source = [&](int y) {
         const gray* row = rows[y];
+        double* out = line.data();
         for (int x = 0; x < state.width; ++x)
-            line[static_cast<std::size_t>(x)] = row[x];
+            out[x] = static_cast<int>(row[x]);
         return line.data();
     };
     return wavelet_decompose(state.width, state.height, source, state.levels, state.banks,
                              state.method, rows_read);
 }
 
-void inverse_dwt(const wavelet_node* root, gray* const* rows)
+namespace {
+
+// The reconstruction as gray rows: row y is converted into target(y), then
+// handed to `done` when one is given; rows and columns the reconstruction
+// does not cover become 0. 1, or 0 before any row when it fails.
+int reconstruct_gray(const wavelet_node* root, const std::function<gray*(int y)>& target,
+                     const gray_row_sink& done)
 {
     // The synthesis kernel follows the analysis kernel (no overflow for large methods).
     const int synthesis = state.method < kernel_count ? state.method + 1 : -1;
-    // Reconstructed rows go straight into the gray rows; rows and columns the
-    // reconstruction does not cover (or all, when it fails) become 0.
     int written = 0;
     const row_sink to_gray = [&](int y, const double* samples, int width) {
         if (y >= state.height)
             return;
-        gray* row = rows[y];
-        for (int x = 0; x < state.width; ++x)
-            row[x] = x < width ? round_and_clip(samples[x]) : 0;
+        gray* row = target(y);
+        const int covered = std::clamp(width, 0, state.width);
+        for (int x = 0; x < covered; ++x)  // apart from the rest: a loop of vector steps
+            row[x] = round_and_clip(samples[x]);
+        std::fill(row + covered, row + state.width, gray{0});
+        if (done)
+            done(y, row);
         written = y + 1;
     };
     if (!wavelet_reconstruct(root, state.banks, synthesis, to_gray))
-        written = 0;
-    for (int y = written; y < state.height; ++y)
-        std::fill(rows[y], rows[y] + state.width, gray{0});
+        return 0;
+    for (int y = written; y < state.height; ++y) {
+        gray* row = target(y);
+        std::fill(row, row + state.width, gray{0});
+        if (done)
+            done(y, row);
+    }
+    return 1;
+}
+
+} // namespace
+
+int inverse_dwt(const wavelet_node* root, const gray_row_sink& sink)
+{
+    std::vector<gray> row;
+    try {
+        row.resize(static_cast<std::size_t>(std::max(state.width, 0)));
+    } catch (const std::bad_alloc&) {
+        print_error(error_text(wavelet_error_memory));
+        return 0;
+    }
+    return reconstruct_gray(root, [&row](int) { return row.data(); }, sink);
+}
+
+void inverse_dwt(const wavelet_node* root, gray* const* rows)
+{
+    // Reconstructed rows go straight into the gray rows; all become 0 when
+    // the reconstruction fails.
+    if (!reconstruct_gray(root, [rows](int y) { return rows[y]; }, {}))
+        for (int y = 0; y < state.height; ++y)
+            std::fill(rows[y], rows[y] + state.width, gray{0});
 }

@@ -4,9 +4,13 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <utility>
+#include <vector>
+
+#include <malloc.h>
 
 #include "error.h"
 
@@ -22,14 +26,19 @@ long long sample_count(int width, int height)
     return n > INT_MAX ? -1 : n;
 }
 
+// A width x height image, its samples zeroed or (`zeroed` false) left as
+// the allocation gives them.
 template <typename Image>
-std::unique_ptr<Image> new_image(int width, int height)
+std::unique_ptr<Image> new_image(int width, int height, bool zeroed = true)
 {
     const long long n = sample_count(width, height);
     std::unique_ptr<Image> image(n < 0 ? nullptr : new (std::nothrow) Image);
     if (image) {
         try {
-            image->data.assign(static_cast<std::size_t>(n), 0);
+            if (zeroed)
+                image->data.assign(static_cast<std::size_t>(n), 0);
+            else
+                image->data.resize(static_cast<std::size_t>(n));
         } catch (const std::bad_alloc&) {
             image.reset();
         }
@@ -124,57 +133,130 @@ int int_image_value(double v)
     return static_cast<int>(v);
 }
 
-// Blocks of this many samples and more are kept when freed; at most
-// kept_blocks of them at a time.
+// Large blocks: this many samples (2 MiB) and more. Freed ones are kept, at
+// most kept_blocks at a time, for the next request that fits: a kept block
+// serves a request of at least half its size, so its pages, already faulted
+// in, are reused instead of fresh ones.
 constexpr std::size_t large_block = std::size_t{1} << 18;
 constexpr std::size_t kept_blocks = 8;
 
-struct kept_block {
+struct large_block_record {
     double* block = nullptr;
-    std::size_t count = 0;
+    std::size_t capacity = 0;  // samples
+    bool in_use = false;
 };
+
+double* map_large_block(std::size_t capacity)
+{
+    return std::allocator<double>().allocate(capacity);
+}
+
+void unmap_large_block(double* block, std::size_t capacity) noexcept
+{
+    std::allocator<double>().deallocate(block, capacity);
+}
 
 // Images that outlive the pool at the end of the run free their blocks directly.
 constinit bool pool_open = false;
+// Set by keep_freed_memory: the C library's heap reuses freed blocks for any
+// later request, samples or not, so the pool, which holds them for samples
+// only, keeps none.
+constinit bool heap_keeps = false;
 
 struct block_pool {
-    kept_block blocks[kept_blocks];
+    std::vector<large_block_record> blocks;  // in use and kept
     block_pool() { pool_open = true; }
     ~block_pool()
     {
         pool_open = false;
-        for (kept_block& b : blocks)
-            std::allocator<double>().deallocate(b.block, b.count);
+        for (const large_block_record& b : blocks)
+            if (!b.in_use)
+                unmap_large_block(b.block, b.capacity);
+    }
+    block_pool(const block_pool&) = delete;
+    block_pool& operator=(const block_pool&) = delete;
+
+    std::size_t kept() const
+    {
+        std::size_t n = 0;
+        for (const large_block_record& b : blocks)
+            n += b.in_use ? 0 : 1;
+        return n;
     }
 };
 
 block_pool pool;
 
+double* take_large_block(std::size_t count)
+{
+    large_block_record* best = nullptr;
+    for (large_block_record& b : pool.blocks)
+        if (!b.in_use && b.capacity >= count && b.capacity / 2 <= count &&
+            (!best || b.capacity < best->capacity))
+            best = &b;
+    if (best) {
+        best->in_use = true;
+        return best->block;
+    }
+    pool.blocks.reserve(pool.blocks.size() + 1);  // before mapping: nothing to undo after
+    double* block = map_large_block(count);
+    pool.blocks.push_back({block, count, true});
+    return block;
+}
+
+void give_large_block(double* block, std::size_t count) noexcept
+{
+    for (std::size_t i = 0; i < pool.blocks.size(); ++i) {
+        large_block_record& b = pool.blocks[i];
+        if (b.block != block)
+            continue;
+        if (!heap_keeps && pool.kept() < kept_blocks) {
+            b.in_use = false;
+        } else {
+            unmap_large_block(block, b.capacity);
+            pool.blocks.erase(pool.blocks.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        return;
+    }
+    unmap_large_block(block, count);  // not taken through the pool
+}
+
 } // namespace
+
+void keep_freed_memory()
+{
+    mallopt(M_MMAP_MAX, 0);                // no block of its own mapping, returned when freed
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);    // the heap's free top stays
+    heap_keeps = true;
+}
 
 double* take_sample_block(std::size_t count)
 {
-    if (pool_open && count >= large_block)
-        for (kept_block& b : pool.blocks)
-            if (b.block && b.count == count)
-                return std::exchange(b.block, nullptr);
+    if (count >= large_block)
+        return pool_open && !heap_keeps ? take_large_block(count) : map_large_block(count);
     return std::allocator<double>().allocate(count);
 }
 
 void give_sample_block(double* block, std::size_t count) noexcept
 {
-    if (pool_open && block && count >= large_block)
-        for (kept_block& b : pool.blocks)
-            if (!b.block) {
-                b = kept_block{block, count};
-                return;
-            }
-    std::allocator<double>().deallocate(block, count);
+    if (!block)
+        return;
+    if (count < large_block)
+        std::allocator<double>().deallocate(block, count);
+    else if (pool_open)
+        give_large_block(block, count);
+    else
+        unmap_large_block(block, count);
 }
 
 double_image_ptr new_double_image(int width, int height)
 {
     return new_image<double_image>(width, height);
+}
+
+double_image_ptr new_unfilled_double_image(int width, int height)
+{
+    return new_image<double_image>(width, height, false);
 }
 
 int_image_ptr new_int_image(int width, int height)

@@ -7,14 +7,25 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
-// Sample storage of double images. Large blocks that an image frees are kept
-// (a few at a time) and handed to the next image of the same size, so that a
-// transform of a big image does not map fresh memory level after level.
+// Sample storage of double images. Large blocks that an image frees are
+// kept (a few at a time) and handed to the next image that fits in one, so
+// that a transform of a big image does not map and fault in fresh memory
+// level after level.
 double* take_sample_block(std::size_t count);
 void give_sample_block(double* block, std::size_t count) noexcept;
 
+// For programs that transform one large image: sets the C library's
+// allocator to take all memory from its heap and keep what is freed there,
+// so that memory freed by one step (an image's rows, a level's bands) is
+// reused by the next without being returned to the system and faulted in
+// again. Call once at start-up, before the first allocation of size.
+void keep_freed_memory();
+
+// Elements are left uninitialised unless a value is given (resize(n) of a
+// sample_vector does not zero): every user writes a sample before reading it.
 template <typename T>
 struct sample_allocator {
     using value_type = T;
@@ -23,6 +34,16 @@ struct sample_allocator {
     sample_allocator(const sample_allocator<U>&) noexcept {}
     T* allocate(std::size_t n) { return take_sample_block(n); }
     void deallocate(T* p, std::size_t n) noexcept { give_sample_block(p, n); }
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     friend bool operator==(const sample_allocator&, const sample_allocator&) { return true; }
 };
 
@@ -53,6 +74,9 @@ using int_image_ptr = std::unique_ptr<int_image>;
 
 // Zeroed images; none (after error 3) for negative or too large sizes.
 double_image_ptr new_double_image(int width, int height);
+// The same without zeroing the samples, for an image whose every sample is
+// written before it is read.
+double_image_ptr new_unfilled_double_image(int width, int height);
 int_image_ptr new_int_image(int width, int height);
 // A new image holding the same samples; none after error 3.
 double_image_ptr copy_double_image(const double_image& image);

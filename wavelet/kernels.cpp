@@ -195,60 +195,65 @@ interior synthesis_interior(const wavelet_filter& f, index n, index m, index par
 // already shifted to the first term and the parity). A tap count known at
 // compile time lets the compiler unroll the sum and vectorise across
 // outputs; each output still adds its terms one by one in increasing order.
-template <int T>
+// Store: the sum starts at 0.0 instead of the output's value, so the output
+// need not be zeroed first (0.0 + the first product: the same bits as
+// adding to a zeroed output, signed zeros included).
+template <int T, bool Store>
 void analysis_run(const double* h, const double* x, double* y, index first, index last, index s,
                   index taps)
 {
     const index count = T > 0 ? T : taps;
     for (index i = first; i <= last; ++i) {
         const double* xi = x + (2 * i - s);
-        double sum = y[i];
+        double sum = Store ? 0.0 : y[i];
         for (index t = 0; t < count; ++t)
             sum += h[t] * xi[-t];
         y[i] = sum;
     }
 }
 
-template <int T>
+template <int T, bool Store>
 void synthesis_run(const double* h, const double* x, index q, double* y, index first, index last,
                    index terms)
 {
     const index count = T > 0 ? T : terms;
     for (index u = first; u <= last; ++u) {
         const double* xu = x + (u + q);
-        double sum = y[2 * u];
+        double sum = Store ? 0.0 : y[2 * u];
         for (index t = 0; t < count; ++t)
             sum += h[2 * t] * xu[t];
         y[2 * u] = sum;
     }
 }
 
+template <bool Store>
 void analysis_interior_run(const double* h, const double* x, double* y, index first, index last,
                            index s, index taps)
 {
     switch (taps) {
-    case 2: return analysis_run<2>(h, x, y, first, last, s, taps);
-    case 3: return analysis_run<3>(h, x, y, first, last, s, taps);
-    case 4: return analysis_run<4>(h, x, y, first, last, s, taps);
-    case 5: return analysis_run<5>(h, x, y, first, last, s, taps);
-    case 6: return analysis_run<6>(h, x, y, first, last, s, taps);
-    case 7: return analysis_run<7>(h, x, y, first, last, s, taps);
-    case 8: return analysis_run<8>(h, x, y, first, last, s, taps);
-    case 9: return analysis_run<9>(h, x, y, first, last, s, taps);
-    default: return analysis_run<0>(h, x, y, first, last, s, taps);
+    case 2: return analysis_run<2, Store>(h, x, y, first, last, s, taps);
+    case 3: return analysis_run<3, Store>(h, x, y, first, last, s, taps);
+    case 4: return analysis_run<4, Store>(h, x, y, first, last, s, taps);
+    case 5: return analysis_run<5, Store>(h, x, y, first, last, s, taps);
+    case 6: return analysis_run<6, Store>(h, x, y, first, last, s, taps);
+    case 7: return analysis_run<7, Store>(h, x, y, first, last, s, taps);
+    case 8: return analysis_run<8, Store>(h, x, y, first, last, s, taps);
+    case 9: return analysis_run<9, Store>(h, x, y, first, last, s, taps);
+    default: return analysis_run<0, Store>(h, x, y, first, last, s, taps);
     }
 }
 
+template <bool Store>
 void synthesis_interior_run(const double* h, const double* x, index q, double* y, index first,
                             index last, index terms)
 {
     switch (terms) {
-    case 1: return synthesis_run<1>(h, x, q, y, first, last, terms);
-    case 2: return synthesis_run<2>(h, x, q, y, first, last, terms);
-    case 3: return synthesis_run<3>(h, x, q, y, first, last, terms);
-    case 4: return synthesis_run<4>(h, x, q, y, first, last, terms);
-    case 5: return synthesis_run<5>(h, x, q, y, first, last, terms);
-    default: return synthesis_run<0>(h, x, q, y, first, last, terms);
+    case 1: return synthesis_run<1, Store>(h, x, q, y, first, last, terms);
+    case 2: return synthesis_run<2, Store>(h, x, q, y, first, last, terms);
+    case 3: return synthesis_run<3, Store>(h, x, q, y, first, last, terms);
+    case 4: return synthesis_run<4, Store>(h, x, q, y, first, last, terms);
+    case 5: return synthesis_run<5, Store>(h, x, q, y, first, last, terms);
+    default: return synthesis_run<0, Store>(h, x, q, y, first, last, terms);
     }
 }
 
@@ -268,23 +273,27 @@ void for_each_end(const interior& in, index count, Visit&& visit)
 }
 
 // One line with unit steps: interior outputs sum their taps directly, the
-// few outputs near the ends take the general enumeration.
-template <kernel_mode K>
+// few outputs near the ends take the general enumeration. Every output is
+// visited once; Store writes each output instead of adding to it.
+template <kernel_mode K, bool Store = false>
 void row_kernel(const double* x, index n, double* y, index m, const wavelet_filter& f)
 {
     const double* h = f.taps.data();
     const index s = f.start;
     const index e = last_tap(f);
-    if (e < s)
-        return;  // no taps: nothing to add
+    if (e < s) {  // no taps: nothing to add
+        if constexpr (Store)
+            std::fill(y, y + m, 0.0);
+        return;
+    }
     auto one_sample = [&](index i) {
-        double sum = y[i];
+        double sum = Store ? 0.0 : y[i];
         for_each_term<K>(f, i, n, [&](double tap, index k) { sum += tap * x[k]; });
         y[i] = sum;
     };
     if constexpr (is_analysis(K)) {
         const interior in = analysis_interior(f, n, m);
-        analysis_interior_run(h, x, y, in.first, in.last, s, e - s + 1);
+        analysis_interior_run<Store>(h, x, y, in.first, in.last, s, e - s + 1);
         for_each_end(in, m, one_sample);
     } else {
         for (index parity = 0; parity < 2; ++parity) {
@@ -292,8 +301,8 @@ void row_kernel(const double* x, index n, double* y, index m, const wavelet_filt
             const index qa = ceil_half(parity + s);
             const index qb = floor_half(parity + e);
             // tap of the first term; each further term is two taps on
-            synthesis_interior_run(h + (2 * qa - parity - s), x, qa, y + parity, in.first,
-                                   in.last, qb - qa + 1);
+            synthesis_interior_run<Store>(h + (2 * qa - parity - s), x, qa, y + parity,
+                                          in.first, in.last, qb - qa + 1);
             for_each_end(in, (m - parity + 1) / 2, [&](index u) { one_sample(2 * u + parity); });
         }
     }
@@ -311,33 +320,38 @@ void filter_all_rows(double_image& out, const double_image& in, const wavelet_fi
 }
 
 // Adds the terms of one output row across all columns: y[c] += taps[t] *
-// rows[t][c] for t = 0 .. count - 1 in order, summed in a register per column.
-template <int T>
+// rows[t][c] for t = 0 .. count - 1 in order, summed in a register per column
+// (Store: from 0.0, writing y[c]).
+template <int T, bool Store>
 void column_run(const double* const* rows, const double* taps, index count, double* y, int cols)
 {
     const index n = T > 0 ? T : count;
     for (int c = 0; c < cols; ++c) {
-        double sum = y[c];
+        double sum = Store ? 0.0 : y[c];
         for (index t = 0; t < n; ++t)
             sum += taps[t] * rows[t][c];
         y[c] = sum;
     }
 }
 
+template <bool Store>
 void column_terms(const double* const* rows, const double* taps, index count, double* y, int cols)
 {
     switch (count) {
-    case 0: return;
-    case 1: return column_run<1>(rows, taps, count, y, cols);
-    case 2: return column_run<2>(rows, taps, count, y, cols);
-    case 3: return column_run<3>(rows, taps, count, y, cols);
-    case 4: return column_run<4>(rows, taps, count, y, cols);
-    case 5: return column_run<5>(rows, taps, count, y, cols);
-    case 6: return column_run<6>(rows, taps, count, y, cols);
-    case 7: return column_run<7>(rows, taps, count, y, cols);
-    case 8: return column_run<8>(rows, taps, count, y, cols);
-    case 9: return column_run<9>(rows, taps, count, y, cols);
-    default: return column_run<0>(rows, taps, count, y, cols);
+    case 0:
+        if constexpr (Store)
+            std::fill(y, y + cols, 0.0);
+        return;
+    case 1: return column_run<1, Store>(rows, taps, count, y, cols);
+    case 2: return column_run<2, Store>(rows, taps, count, y, cols);
+    case 3: return column_run<3, Store>(rows, taps, count, y, cols);
+    case 4: return column_run<4, Store>(rows, taps, count, y, cols);
+    case 5: return column_run<5, Store>(rows, taps, count, y, cols);
+    case 6: return column_run<6, Store>(rows, taps, count, y, cols);
+    case 7: return column_run<7, Store>(rows, taps, count, y, cols);
+    case 8: return column_run<8, Store>(rows, taps, count, y, cols);
+    case 9: return column_run<9, Store>(rows, taps, count, y, cols);
+    default: return column_run<0, Store>(rows, taps, count, y, cols);
     }
 }
 
@@ -348,7 +362,7 @@ void column_terms(const double* const* rows, const double* taps, index count, do
 // row k; the gathered rows are all read after the last of them is asked for.
 constexpr index max_gathered = 16;
 
-template <kernel_mode K, typename Row>
+template <kernel_mode K, bool Store = false, typename Row>
 void column_kernel(double* y, int cols, index i, index n, Row&& row, const wavelet_filter& filter)
 {
     const double* rows[max_gathered];
@@ -362,9 +376,11 @@ void column_kernel(double* y, int cols, index i, index n, Row&& row, const wavel
         ++count;
     });
     if (count <= max_gathered) {
-        column_terms(rows, taps, count, y, cols);
+        column_terms<Store>(rows, taps, count, y, cols);
         return;
     }
+    if constexpr (Store)
+        std::fill(y, y + cols, 0.0);
     for_each_term<K>(filter, i, n, [&](double h, index k) {
         const double* x = row(k);
         for (int c = 0; c < cols; ++c)
@@ -468,6 +484,20 @@ void filter_row(double* out, int out_width, const double* in, int in_width,
                     [&](auto k) { row_kernel<k.value>(in, in_width, out, out_width, filter); });
 }
 
+void filter_row_store(double* out, int out_width, const double* in, int in_width,
+                      const wavelet_filter& filter, int kernel)
+{
+    if (out_width <= 0)
+        return;
+    if (in_width <= 0 || kernel < 0 || kernel >= kernel_count) {
+        std::fill(out, out + out_width, 0.0);
+        return;
+    }
+    with_kernel(kernel, [&](auto k) {
+        row_kernel<k.value, true>(in, in_width, out, out_width, filter);
+    });
+}
+
 void filter_columns(double_image& out, const double_image& in, const wavelet_filter& filter,
                     int kernel)
 {
@@ -480,4 +510,18 @@ void filter_column_row(double* out, int cols, int i, int n, const row_access& ro
     if (n > 0 && cols > 0)
         with_kernel(kernel,
                     [&](auto k) { column_kernel<k.value>(out, cols, i, n, row, filter); });
+}
+
+void filter_column_row_store(double* out, int cols, int i, int n, const row_access& row,
+                             const wavelet_filter& filter, int kernel)
+{
+    if (cols <= 0)
+        return;
+    if (n <= 0 || kernel < 0 || kernel >= kernel_count) {
+        std::fill(out, out + cols, 0.0);
+        return;
+    }
+    with_kernel(kernel, [&](auto k) {
+        column_kernel<k.value, true>(out, cols, i, n, row, filter);
+    });
 }

@@ -59,6 +59,11 @@ void filter_columns(double_image& out, const double_image& in, const wavelet_fil
 // in_width input samples to the out_width output samples.
 void filter_row(double* out, int out_width, const double* in, int in_width,
                 const wavelet_filter& filter, int kernel);
+// The same writing the output instead of adding to it: every sample gets
+// 0.0 plus the terms of its sum in order, the bits that adding to a zeroed
+// output gives, so the output need not be cleared first.
+void filter_row_store(double* out, int out_width, const double* in, int in_width,
+                      const wavelet_filter& filter, int kernel);
 // One output row of filter_columns, for inputs made a row at a time: adds
 // output row i of the kernel over column lines of n samples to the `cols`
 // samples of out; row(k) gives input row k (at least `cols` samples). The
@@ -67,3 +72,7 @@ void filter_row(double* out, int out_width, const double* in, int in_width,
 using row_access = std::function<const double*(long long k)>;
 void filter_column_row(double* out, int cols, int i, int n, const row_access& row,
                        const wavelet_filter& filter, int kernel);
+// The same writing the `cols` samples instead of adding to them (see
+// filter_row_store).
+void filter_column_row_store(double* out, int cols, int i, int n, const row_access& row,
+                             const wavelet_filter& filter, int kernel);

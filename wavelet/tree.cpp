@@ -117,10 +117,9 @@ private:
                 slot = s;
         double* low = samples_.data() + static_cast<std::size_t>(slot) * 2 * half_;
         double* high = low + half_;
-        std::fill(low, high + half_, 0.0);
         const double* line = input_(static_cast<int>(k));
-        filter_row(low, half_, line, width_, bank_.filter[1], kernel_);
-        filter_row(high, half_, line, width_, bank_.filter[0], kernel_);
+        filter_row_store(low, half_, line, width_, bank_.filter[1], kernel_);
+        filter_row_store(high, half_, line, width_, bank_.filter[0], kernel_);
         row_[slot] = k;
         return slot;
     }
@@ -148,16 +147,17 @@ const double* image_row(const double_image& image, long long y)
 
 // One analysis level of a width x height input: fills the node's lh, hl
 // and hh children (level + 1) and returns the LL band; none after error 3.
-// Each band row sums the same terms in the same order as decompose_step.
+// Each band row sums the same terms in the same order as decompose_step;
+// the bands are written, not added to, so they are never zeroed.
 double_image_ptr decompose_level(wavelet_node& node, const line_source& input, int width,
                                  int height, const filter_bank& bank, int kernel)
 {
     const int w = (width + 1) / 2;
     const int h = (height + 1) / 2;
-    double_image_ptr ll = new_double_image(w, h);
-    double_image_ptr lh = new_double_image(w, h);
-    double_image_ptr hl = new_double_image(w, h);
-    double_image_ptr hh = new_double_image(w, h);
+    double_image_ptr ll = new_unfilled_double_image(w, h);
+    double_image_ptr lh = new_unfilled_double_image(w, h);
+    double_image_ptr hl = new_unfilled_double_image(w, h);
+    double_image_ptr hh = new_unfilled_double_image(w, h);
     row_pass_cache rows(input, width, bank, kernel);
     if (!ll || !lh || !hl || !hh || !rows.allocate())
         return nullptr;
@@ -166,10 +166,10 @@ double_image_ptr decompose_level(wavelet_node& node, const line_source& input, i
     const row_access low_rows = [&](long long k) { return rows.low(k); };
     const row_access high_rows = [&](long long k) { return rows.high(k); };
     for (int i = 0; i < h; ++i) {
-        filter_column_row(image_row(*ll, i), w, i, height, low_rows, low, kernel);
-        filter_column_row(image_row(*lh, i), w, i, height, low_rows, high, kernel);
-        filter_column_row(image_row(*hl, i), w, i, height, high_rows, low, kernel);
-        filter_column_row(image_row(*hh, i), w, i, height, high_rows, high, kernel);
+        filter_column_row_store(image_row(*ll, i), w, i, height, low_rows, low, kernel);
+        filter_column_row_store(image_row(*lh, i), w, i, height, low_rows, high, kernel);
+        filter_column_row_store(image_row(*hl, i), w, i, height, high_rows, low, kernel);
+        filter_column_row_store(image_row(*hh, i), w, i, height, high_rows, high, kernel);
     }
     node.next = new_child(node.level + 1);
     node.lh = new_child(node.level + 1);
@@ -211,14 +211,19 @@ node_ptr decompose_levels(node_ptr root, const line_source& input, int width, in
     return root;
 }
 
+// Where synthesize_rows writes output row y (`width` samples).
+using row_target = std::function<double*(int y)>;
+
 // Synthesis of the four bands of one level, a row at a time: output row y
 // of the column syntheses (LL and LH into the low row, HL and HH into the
-// high row), then the row synthesis of the two, handed to `sink`. Each
-// output sample sums the same terms in the same order as reconstruct_step.
-// Everything is allocated before the first row; 0 after error 3.
+// high row), then the row synthesis of the two into target(y), handed to
+// `sink` when one is given. Each output sample sums the same terms in the
+// same order as reconstruct_step (the first of each sum's parts is
+// written, the second added). Everything is allocated before the first
+// row; 0 after error 3.
 int synthesize_rows(const double_image& a, const double_image& b, const double_image& c,
                     const double_image& d, const filter_bank& bank, int kernel,
-                    const row_sink& sink)
+                    const row_target& target, const row_sink& sink)
 {
     const bool orthogonal = bank.type == bank_orthogonal;
     const wavelet_filter& low = bank.filter[orthogonal ? 1 : 3];
@@ -227,11 +232,9 @@ int synthesize_rows(const double_image& a, const double_image& b, const double_i
     const int height = c.height + a.height;
     std::vector<double> low_row;
     std::vector<double> high_row;
-    std::vector<double> line;
     try {
         low_row.resize(static_cast<std::size_t>(a.width));
         high_row.resize(static_cast<std::size_t>(c.width));
-        line.resize(static_cast<std::size_t>(std::max(width, 0)));
     } catch (const std::bad_alloc&) {
         print_error(error_text(wavelet_error_memory));
         return 0;
@@ -244,18 +247,17 @@ int synthesize_rows(const double_image& a, const double_image& b, const double_i
     const row_access c_rows = rows_of(c);
     const row_access d_rows = rows_of(d);
     for (int y = 0; y < height; ++y) {
-        std::fill(low_row.begin(), low_row.end(), 0.0);
-        filter_column_row(low_row.data(), a.width, y, a.height, a_rows, low, kernel);
+        filter_column_row_store(low_row.data(), a.width, y, a.height, a_rows, low, kernel);
         filter_column_row(low_row.data(), std::min(b.width, a.width), y, b.height, b_rows, high,
                           kernel);
-        std::fill(high_row.begin(), high_row.end(), 0.0);
-        filter_column_row(high_row.data(), c.width, y, c.height, c_rows, low, kernel);
+        filter_column_row_store(high_row.data(), c.width, y, c.height, c_rows, low, kernel);
         filter_column_row(high_row.data(), std::min(d.width, c.width), y, d.height, d_rows, high,
                           kernel);
-        std::fill(line.begin(), line.end(), 0.0);
-        filter_row(line.data(), width, low_row.data(), a.width, low, kernel);
-        filter_row(line.data(), width, high_row.data(), c.width, high, kernel);
-        sink(y, line.data(), width);
+        double* line = target(y);
+        filter_row_store(line, width, low_row.data(), a.width, low, kernel);
+        filter_row(line, width, high_row.data(), c.width, high, kernel);
+        if (sink)
+            sink(y, line, width);
     }
     return 1;
 }
@@ -293,8 +295,11 @@ band_ref reconstruct_node(const wavelet_node* node, bank_span banks, int kernel)
     if (!reconstruct_children(node, banks, kernel, ch))
         return {};
     const double_image& a = *ch.a.image;
-    double_image_ptr r =
-        new_double_image(ch.b.image->width + a.width, ch.c.image->height + a.height);
+    const int width = ch.b.image->width + a.width;
+    const int height = ch.c.image->height + a.height;
+    // A synthesis writes every sample; quadrants pasted together may not.
+    double_image_ptr r = node->split ? new_double_image(width, height)
+                                     : new_unfilled_double_image(width, height);
     if (!r)
         return {};
     if (node->split) {
@@ -306,11 +311,9 @@ band_ref reconstruct_node(const wavelet_node* node, bank_span banks, int kernel)
     }
     const filter_bank* bank = level_bank(banks, node->level);
     double_image& out = *r;
-    const row_sink into_image = [&out](int y, const double* line, int width) {
-        std::copy(line, line + width, image_row(out, y));
-    };
+    const row_target into_image = [&out](int y) { return image_row(out, y); };
     if (!bank || !synthesize_rows(a, *ch.b.image, *ch.c.image, *ch.d.image, *bank, kernel,
-                                  into_image))
+                                  into_image, {}))
         return {};
     return made(std::move(r));
 }
@@ -507,8 +510,18 @@ int wavelet_reconstruct(const wavelet_node* node, bank_span banks, int kernel, c
     if (!reconstruct_children(node, banks, kernel, ch))
         return 0;
     const filter_bank* bank = level_bank(banks, node->level);
-    return bank && synthesize_rows(*ch.a.image, *ch.b.image, *ch.c.image, *ch.d.image, *bank,
-                                   kernel, sink);
+    if (!bank)
+        return 0;
+    std::vector<double> line;
+    try {
+        line.resize(static_cast<std::size_t>(std::max(ch.b.image->width + ch.a.image->width, 0)));
+    } catch (const std::bad_alloc&) {
+        print_error(error_text(wavelet_error_memory));
+        return 0;
+    }
+    const row_target into_line = [&line](int) { return line.data(); };
+    return synthesize_rows(*ch.a.image, *ch.b.image, *ch.c.image, *ch.d.image, *bank, kernel,
+                           into_line, sink);
 }
 
 double_image_ptr tree_mosaic(const wavelet_node* node, int width, int height)

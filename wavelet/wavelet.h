@@ -73,3 +73,8 @@ dwt_settings_view dwt_settings();
 // into the rows; samples the reconstruction does not cover become 0.
 // The tree is not changed.
 void inverse_dwt(const wavelet_node* root, gray* const* rows);
+// The same rows handed to `sink` top to bottom as they are made (row y,
+// `width` samples of the set-up), without holding the whole image: 1, or 0
+// before any row when the reconstruction fails (memory, incomplete tree).
+using gray_row_sink = std::function<void(int y, const gray* row)>;
+int inverse_dwt(const wavelet_node* root, const gray_row_sink& sink);

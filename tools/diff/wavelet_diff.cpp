@@ -92,9 +92,11 @@ int checked_level(int level, int cols, int rows)
     return wanted;
 }
 
+// The image's rows are released as soon as the transform has read them.
 node_ptr decomposed(gray_image& image, int levels)
 {
-    node_ptr root = forward_dwt(image.data());
+    node_ptr root = forward_dwt(image.data(), [&image] { image = gray_image(); });
+    image = gray_image();
     int depth = 0;
     for (const wavelet_node* n = root.get(); n && n->next; n = n->next.get())
         ++depth;

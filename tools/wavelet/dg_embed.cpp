@@ -1,6 +1,8 @@
 // dg_embed: casts the real values of a DG signature into the detail bands of
 // three wavelet levels: c' = c + alpha * |c| * w[i mod n] where |c| exceeds
 // the casting threshold.
+#include <utility>
+
 #include "dg_method.h"
 #include "wavelet_frame.h"
 
@@ -47,7 +49,7 @@ int main(int argc, char** argv)
     read_images(run);
     check_dyadic_size(run, dg_embed_levels);
     setup_transform(run, dg_setup(sig, dg_embed_levels));
-    node_ptr root = decompose(run.image, dg_embed_levels);
+    node_ptr root = decompose(std::move(run.image), dg_embed_levels);
     cast_tree(root.get(), sig);
     write_marked_image(run, root.get());
     return finish_wavelet_tool(run);

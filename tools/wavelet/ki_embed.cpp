@@ -2,6 +2,7 @@
 // image with the real values of a KI signature, c' = c + a * c * w.
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "diag.h"
 #include "ki_method.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv)
     read_images(run);
     check_level(run, sig.level);
     setup_transform(run, ki_setup(sig));
-    node_ptr root = decompose(run.image, sig.level);
+    node_ptr root = decompose(std::move(run.image), sig.level);
     embed_tree(root.get(), sig, run.options.verbosity);
     write_marked_image(run, root.get());
     return finish_wavelet_tool(run);

@@ -20,31 +20,30 @@ ki_scan_range ki_band_scan(int width, int height)
 
 std::vector<std::size_t> significant_positions(const double_image& band, double t)
 {
-    // Pass 1 counts the significant coefficients of each column; their
-    // running sums give where each column's positions start in scan order.
+    // One pass row by row gathers the significant positions; a stable
+    // counting sort by column then puts them in scan order, column by
+    // column with the rows ascending.
     const ki_scan_range r = ki_band_scan(band.width, band.height);
     if (r.x_first > r.x_last || r.y_first > r.y_last)
         return {};
-    std::vector<std::size_t> start(static_cast<std::size_t>(r.x_last - r.x_first) + 2, 0);
-    const auto significant = [&](std::size_t i) { return std::fabs(band.data[i]) > t; };
+    std::vector<std::size_t> found;
     for_each_scan_position(
         band,
-        [&](int x, int, std::size_t i) {
-            if (significant(i))
-                ++start[static_cast<std::size_t>(x - r.x_first) + 1];
+        [&](int, int, std::size_t i) {
+            if (std::fabs(band.data[i]) > t)
+                found.push_back(i);
         },
         scan_order::rows);
+    const auto w = static_cast<std::size_t>(band.width);
+    const auto column = [&](std::size_t i) { return i % w - static_cast<std::size_t>(r.x_first); };
+    std::vector<std::size_t> start(static_cast<std::size_t>(r.x_last - r.x_first) + 2, 0);
+    for (const std::size_t i : found)
+        ++start[column(i) + 1];
     for (std::size_t c = 1; c < start.size(); ++c)
         start[c] += start[c - 1];
-    // Pass 2 places every position at its column's next slot.
-    std::vector<std::size_t> positions(start.back());
-    for_each_scan_position(
-        band,
-        [&](int x, int, std::size_t i) {
-            if (significant(i))
-                positions[start[static_cast<std::size_t>(x - r.x_first)]++] = i;
-        },
-        scan_order::rows);
+    std::vector<std::size_t> positions(found.size());
+    for (const std::size_t i : found)
+        positions[start[column(i)]++] = i;
     return positions;
 }
 

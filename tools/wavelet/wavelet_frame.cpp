@@ -87,6 +87,7 @@ void wavelet_usage(const wavelet_tool& tool, int status)
 wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool)
 {
     set_program_name(argv[0]);
+    keep_freed_memory();
     image_program_init(&argc, argv);
     if (tool.binary_output)
         binary_stdio();
@@ -155,6 +156,7 @@ void read_images(wavelet_run& run)
     } else {
         run.image = read_gray_rows(run.input, in_header);
     }
+    run.maxval = run.image.maxval();
     if (run.input != stdin)
         std::fclose(run.input);
     run.input = nullptr;
@@ -239,8 +241,16 @@ wavelet_node* deepest_node(wavelet_node* root)
 
 void write_marked_image(wavelet_run& run, const wavelet_node* root)
 {
-    inverse_dwt(root, run.image.data());
-    write_gray_image(run.out, run.image, run.image.maxval());
+    const dwt_settings_view size = dwt_settings();
+    bool started = false;
+    const gray_row_sink write_row = [&](int, const gray* row) {
+        if (!started)
+            write_pgm_header(run.out, size.width, size.height, run.maxval);
+        started = true;
+        write_gray_row(run.out, row, size.width, run.maxval);
+    };
+    if (!inverse_dwt(root, write_row))
+        fail("wavelet reconstruction failed\n");
 }
 
 int finish_wavelet_tool(wavelet_run& run)

@@ -10,7 +10,7 @@
 //     read_images(run);                     // input (and original), sizes
 //     check_level(run, level);              // KI, XA, ZH only
 //     setup_transform(run, setting);        // init_dwt; failure ends the run
-//     node_ptr root = decompose(run.image, levels);
+//     node_ptr root = decompose(std::move(run.image), levels);
 //     ...method: walk the tree (for_each_detail_level, for_each_band)...
 //     write_marked_image(run, root.get());  // embedders
 //     return finish_wavelet_tool(run);      // closes the output; 0
@@ -70,6 +70,7 @@ struct wavelet_run {
     std::string out_name = "(stdout)";
     gray_image image;           // the input image (read_images)
     gray_image original_image;  // the original, when the tool takes one
+    gray maxval = 0;            // the input's, kept for the output once its rows are gone
 };
 
 // Steps 1 to 7 of the run: program name, Netpbm's options, binary streams,
@@ -175,8 +176,10 @@ std::vector<wavelet_node*> level_nodes(wavelet_node* root);
 // The node where the walk stops: its band is the approximation band.
 wavelet_node* deepest_node(wavelet_node* root);
 
-// Reconstructs the tree into the input rows and writes them as raw PGM with
-// the input's maxval.
+// Reconstructs the tree and writes it as raw PGM with the input's size and
+// maxval, each row as soon as it is made (the input's rows are not needed:
+// the embedders decompose the image they give up). A failed reconstruction
+// ends the run with status 1 before any row is written.
 void write_marked_image(wavelet_run& run, const wavelet_node* root);
 
 // Closes the output (a failed write ends the run with status 1); returns 0,

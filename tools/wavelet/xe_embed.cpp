@@ -1,6 +1,8 @@
 // xe_embed: embeds the bits of an XE signature into the approximation band
 // of a PGM image, one bit per triple of coefficients: the middle value moves
 // to the nearest lattice point whose index has the bit's parity.
+#include <utility>
+
 #include "wavelet_frame.h"
 #include "xe_method.h"
 
@@ -31,7 +33,7 @@ int main(int argc, char** argv)
     xe_report_start(run, sig);
     check_dyadic_size(run, sig.level);
     setup_transform(run, xe_setup(sig));
-    node_ptr root = decompose(run.image, sig.level);
+    node_ptr root = decompose(std::move(run.image), sig.level);
     xe_embed_band(*deepest_node(root.get())->band, sig, run.options.verbosity);
     write_marked_image(run, root.get());
     return finish_wavelet_tool(run);
