@@ -86,6 +86,14 @@ double positive_real_arg(const char* arg, const char* range_fmt)
     return v;
 }
 
+double warned_positive_real_arg(const char* arg, const char* range_fmt)
+{
+    const double v = finite_real_arg(arg, range_fmt);
+    if (v <= 0)
+        warn(range_fmt, v);
+    return v;
+}
+
 void check_finite_real(double v, const char* range_fmt)
 {
     if (!std::isfinite(v))

@@ -58,6 +58,9 @@ int verbosity_arg(const char* arg);
 double positive_real_arg(const char* arg, const char* range_fmt);
 // The same test on a value read from a file.
 void check_positive_real(double v, const char* range_fmt);
+// A real option whose value 0 or less is only warned about (the run goes on
+// with it); NaN and infinities still end the run.
+double warned_positive_real_arg(const char* arg, const char* range_fmt);
 // A real option with no range of its own: only NaN and infinities end the run.
 double finite_real_arg(const char* arg, const char* range_fmt);
 void check_finite_real(double v, const char* range_fmt);

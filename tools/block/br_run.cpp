@@ -16,19 +16,6 @@ int pattern_arg(const char* arg)
     return v;
 }
 
-// A real threshold or strength: 0 or less is only warned about; the value
-// is kept (0 stays unset, so the file's value is used). NaN and infinities
-// end the run.
-double warned_real(const char* arg, const char* what)
-{
-    const double v = std::atof(arg);
-    if (!std::isfinite(v))
-        fail("%s %f out of range\n", what, v);
-    if (v <= 0)
-        warn("%s %f out of range\n", what, v);
-    return v;
-}
-
 // The BR letters of the command line; the frame handles -o, -s and -v.
 bool br_option(br_params& p, int opt, const char* arg)
 {
@@ -49,14 +36,16 @@ bool br_option(br_params& p, int opt, const char* arg)
     case 'P':
         p.pattern2 = pattern_arg(arg);
         return true;
+    // -q, -t, -T: 0 or less is only warned about and kept (0 stays unset, so
+    // the file's value is used); NaN and infinities end the run.
     case 'q':
-        p.strength = warned_real(arg, "quality factor");
+        p.strength = warned_positive_real_arg(arg, "quality factor %f out of range\n");
         return true;
     case 't':
-        p.noise_threshold = warned_real(arg, "noise threshold");
+        p.noise_threshold = warned_positive_real_arg(arg, "noise threshold %f out of range\n");
         return true;
     case 'T':
-        p.slope_threshold = warned_real(arg, "slope threshold");
+        p.slope_threshold = warned_positive_real_arg(arg, "slope threshold %f out of range\n");
         return true;
     default:
         return false;

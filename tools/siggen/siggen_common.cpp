@@ -18,25 +18,19 @@ double to_real(const char* s) { return std::strtod(s, nullptr); }
 
 namespace {
 
-// A real option that must be greater than 0; NaN and infinities end the run
-// even where 0 or less is only warned about.
-double tested_real(const char* arg, const char* what, void (*report)(const char*, ...))
-{
-    const double v = to_real(arg);
-    if (!std::isfinite(v))
-        fail("%s %f out of range\n", what, v);
-    if (v <= 0)
-        report("%s %f out of range\n", what, v);
-    return v;
-}
+// "<what> %f out of range\n", the range message of a real option.
+std::string range_format(const char* what) { return std::string(what) + " %f out of range\n"; }
 
 }  // namespace
 
-double positive_real(const char* arg, const char* what) { return tested_real(arg, what, fail); }
+double positive_real(const char* arg, const char* what)
+{
+    return positive_real_arg(arg, range_format(what).c_str());
+}
 
 double positive_real_warned(const char* arg, const char* what)
 {
-    return tested_real(arg, what, warn);
+    return warned_positive_real_arg(arg, range_format(what).c_str());
 }
 
 int positive_int(const char* arg, const char* what)
