@@ -1,6 +1,5 @@
 #include "br_run.h"
 
-#include <cmath>
 #include <cstdlib>
 
 #include "diag.h"
