@@ -1,7 +1,10 @@
-// The signature reader over all eleven formats: byte 0 picks the format and
-// whether the reader's parameters start set (as after command-line options),
-// the rest is the file: magic line, header fields, then the values or the
-// packed bits, read as the embedders and comparators read them.
+// The signature reader over all eleven formats: byte 0 picks the format (its
+// low seven bits) and whether the reader's parameters start set (its top
+// bit, as after command-line options), the rest is the file: magic line,
+// header fields, then the values or the packed bits, read as the embedders
+// and comparators read them. BRSG is read twice over: with its payload
+// whole (br_compare) and as the BR embedder and extractor take it, a short
+// payload kept (read_available_bits).
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -42,19 +45,20 @@ void read_value_format(sig_source& src, const char* magic, void (*header)(sig_so
 }
 
 template <class P>
-void read_bit_format(sig_source& src, const char* magic, void (*header)(sig_source&, P&), bool set)
+void read_bit_format(sig_source& src, const char* magic, void (*header)(sig_source&, P&), bool set,
+                     void (*payload)(sig_source&, int, bit_buffer&) = read_packed_bits)
 {
     P p{};
     if (set)
         preset(p);
     expect_magic(src, magic);
     header(src, p);
-    read_packed_bits(src, p.n, bits1());
+    payload(src, p.n, bits1());
 }
 
 void read_format(sig_source& src, unsigned which, bool set)
 {
-    switch (which % 11) {
+    switch (which % 12) {
     case 0: read_value_format<ki_params>(src, "KISG", read_ki_header, set); break;
     case 1: read_value_format<xa_params>(src, "XASG", read_xa_header, set); break;
     case 2: read_value_format<zh_params>(src, "ZHSG", read_zh_header, set); break;
@@ -66,6 +70,9 @@ void read_format(sig_source& src, unsigned which, bool set)
     case 8: read_bit_format<kc_params>(src, "KCSG", read_kc_header, set); break;
     case 9: read_bit_format<fr2_params>(src, "FR2SG", read_fr2_header, set); break;
     case 10: read_bit_format<br_params>(src, "BRSG", read_br_header, set); break;
+    case 11:
+        read_bit_format<br_params>(src, "BRSG", read_br_header, set, read_available_bits);
+        break;
     }
 }
 
@@ -85,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::memory_file file({reinterpret_cast<const char*>(data) + 1, size - 1});
     fuzz::refusable([&] {
         sig_source src = adopt_stream(file.release(), "fuzz.sig");
-        read_format(src, selector, selector >= 128);
+        read_format(src, selector & 0x7f, selector >= 128);
     });
     return 0;
 }

@@ -12,9 +12,9 @@
 
 #include "bits.h"
 #include "compare_frame.h"
+#include "fr2_sets.h"
 
 namespace {
-
 
 struct set_agreement {
     int matches = 0;
@@ -37,17 +37,11 @@ int main(int argc, char** argv)
 {
     compare_run run = start_comparator(argc, argv, packed_bit_comparator);
 
-    expect_magic(run.signature, "FR2SG");
-    const int n = read_count(run.signature);
-    skip_fields<fr2_params>(run.signature);
-    read_packed_bits(run.signature, n, bits1());
+    const int n = read_fr2_signature(run.signature);
     run.signature.close();
-
-    expect_magic(run.watermark, "FR2WM");
-    const int nl = read_count(run.watermark);
-    read_packed_bits(run.watermark, nl, bits2());
-    const int nm = read_count(run.watermark);
-    read_packed_bits(run.watermark, nm, bits3());
+    const fr2_set_counts sets = read_fr2_watermark(run.watermark);
+    const int nl = sets.low;
+    const int nm = sets.medium;
 
     if (run.verbosity > 0) {
         std::fprintf(stderr, "signature length: %d\n", n);

@@ -1,0 +1,123 @@
+// The DGWM file of dg_compare and its report (see dg_bands.h).
+#include "dg_bands.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "diag.h"
+
+namespace {
+
+struct dg_band {
+    int count;         // M: coefficients above the detection threshold
+    double corr;       // z
+    double magnitude;  // S
+};
+
+// Number parsing over one line: each reader takes a number after optional
+// blanks and moves on; false when there is none.
+bool take_int(const char*& p, int& v)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long x = std::strtol(p, &end, 10);
+    if (end == p || errno == ERANGE || x < INT_MIN || x > INT_MAX)
+        return false;
+    v = static_cast<int>(x);
+    p = end;
+    return true;
+}
+
+bool take_real(const char*& p, double& v)
+{
+    char* end = nullptr;
+    v = std::strtod(p, &end);
+    if (end == p || !std::isfinite(v))  // NaN and infinities make the file invalid
+        return false;
+    p = end;
+    return true;
+}
+
+bool only_blanks(const char* p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return *p == '\0';
+}
+
+// One line of the file, or the file's refusal when it has ended.
+std::string next_line(sig_source& wm)
+{
+    std::string line;
+    if (!read_line(wm.file, line))
+        wm.refuse();
+    return line;
+}
+
+double read_alpha(sig_source& wm)
+{
+    const std::string line = next_line(wm);
+    const char* p = line.c_str();
+    double alpha = 0;
+    if (!take_real(p, alpha) || !only_blanks(p))
+        wm.refuse();
+    return alpha;
+}
+
+// A band line: an integer and two reals.
+dg_band read_band(sig_source& wm)
+{
+    const std::string line = next_line(wm);
+    const char* p = line.c_str();
+    dg_band b{};
+    if (!take_int(p, b.count) || !take_real(p, b.corr) || !take_real(p, b.magnitude) ||
+        !only_blanks(p))
+        wm.refuse();
+    return b;
+}
+
+std::string format(const char* fmt, double a, double b)
+{
+    char buf[700];  // two "%f" of the largest doubles
+    std::snprintf(buf, sizeof buf, fmt, a, b);
+    return buf;
+}
+
+}  // namespace
+
+std::string dg_report(compare_run& run)
+{
+    expect_magic(run.watermark, "DGWM");
+    const int levels = read_count(run.watermark);  // refuses a level count below 0
+    const double alpha = read_alpha(run.watermark);
+
+    const bool band_lines = run.verbosity > 0 && !run.correlation_only;
+    std::string text;
+    long long total = 3LL * levels;  // b: 3L less the bands without coefficients
+    long long detected = 0;
+    double diff = 0.0;
+    for (long long i = 0; i < 3LL * levels; ++i) {
+        const dg_band b = read_band(run.watermark);
+        if (b.count == 0) {
+            if (band_lines)
+                text += "0.0 0.0\n";
+            --total;
+            continue;
+        }
+        if (band_lines)
+            text += format("%f %f\n", b.corr / b.count, alpha * b.magnitude / b.count);
+        if (b.corr > alpha * b.magnitude)
+            ++detected;
+        diff += (b.corr - alpha * b.magnitude) / b.count;
+    }
+    if (!run.correlation_only) {
+        char buf[400];
+        std::snprintf(buf, sizeof buf, "%lld/%lld, diff %f\n", detected, total, diff);
+        text += buf;
+    }
+    text += statistic_text(quotient(static_cast<double>(detected), static_cast<double>(total))) + "\n";
+    return text;
+}
