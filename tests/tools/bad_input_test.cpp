@@ -145,6 +145,24 @@ TEST(bad_input, header_promising_more_rows_than_the_file_holds_costs_no_memory)
         }
 }
 
+TEST(bad_input, header_promising_wide_rows_costs_no_memory)
+{
+    // 20 bytes claiming rows of 500,000,000 samples: a program that sizes a
+    // work row from the header alone (block_dct_diff's difference strip)
+    // would touch gigabytes before the first missing row.
+    const std::string wide = "P5\n500000000 8\n255\n";
+    const long limit_kb = 200 * 1024;
+    for (const std::string program : {"pixel_diff", "wavelet_diff", "dct_diff", "block_dct_diff"}) {
+        SCOPED_TRACE(program);
+        const scratch_dir dir;
+        write_file(dir.file("img.pgm"), wide);
+        const peak_run r = run_measured(program, {"-i", dir.file("img.pgm"), dir.file("img.pgm")},
+                                        dir.file("img.pgm"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_LT(r.peak_kb, limit_kb);
+    }
+}
+
 TEST(bad_input, filter_file_that_is_not_one_ends_the_run)
 {
     // /dev/zero never ends: the reader must stop at its first NUL byte.

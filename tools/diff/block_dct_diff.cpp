@@ -68,15 +68,20 @@ int main(int argc, char** argv)
     gray_image input = gray_image::unfilled(h.cols, block, h.maxval);
     gray_image original = gray_image::unfilled(h.cols, block, run.original_header.maxval);
     init_dct8_matrices();
-    imatrix strip = alloc_imatrix(h.cols, block);  // zero-filled
-    if (!strip)
-        fail("unable to allocate the difference strip (%d x %d)\n", h.cols, block);
+    imatrix strip;  // made once the first strip has arrived
 
     if (writes_image(run))
         write_difference_header(run, h.cols, h.rows);
     double sum_sq = 0;
     for (int y = 0; y < h.rows; y += block) {
         read_strip(run, input, original);
+        if (!strip) {
+            // Zero-filled, so its every page is touched: not before the
+            // input has delivered a strip of the width its header claims.
+            strip = alloc_imatrix(h.cols, block);
+            if (!strip)
+                fail("unable to allocate the difference strip (%d x %d)\n", h.cols, block);
+        }
         sum_sq += compare_strip(input, original, run.factor, strip);
         if (writes_image(run))
             write_difference_rows(run, strip);
