@@ -147,10 +147,11 @@ TEST(bad_input, header_promising_more_rows_than_the_file_holds_costs_no_memory)
 
 TEST(bad_input, header_promising_wide_rows_costs_no_memory)
 {
-    // 20 bytes claiming rows of 500,000,000 samples: a program that sizes a
-    // work row from the header alone (block_dct_diff's difference strip)
-    // would touch gigabytes before the first missing row.
-    const std::string wide = "P5\n500000000 8\n255\n";
+    // 19 bytes claiming rows of 50,000,000 samples: a program that fills a
+    // work strip sized from the header alone (block_dct_diff's difference
+    // strip) touches 1.5 GB before the first missing row. Rows themselves are
+    // allocated but not touched until the input fills them.
+    const std::string wide = "P5\n50000000 8\n255\n";
     const long limit_kb = 200 * 1024;
     for (const std::string program : {"pixel_diff", "wavelet_diff", "dct_diff", "block_dct_diff"}) {
         SCOPED_TRACE(program);
