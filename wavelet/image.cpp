@@ -236,6 +236,11 @@ void reserve_heap(std::size_t bytes)
     // The freed range must stay below the trim threshold to stay in the heap.
     constexpr std::size_t large_page = std::size_t{1} << 21;
     constexpr std::size_t most = static_cast<std::size_t>(INT_MAX) - (std::size_t{64} << 20);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator keeps its own heap: a reservation would
+    // only fill its shadow memory.
+    return;
+#endif
     if (!heap_keeps || bytes < 4 * large_page)
         return;
     bytes = std::min(bytes, most);

@@ -27,8 +27,8 @@ void keep_freed_memory();
 // will take: grows the heap by `bytes` at once, asks the system to back that
 // range with large pages, and frees it for the allocations to come, so that
 // first touches of the run's memory fault in large pages instead of many
-// small ones. Does nothing when the heap cannot grow so far or freed memory
-// is not kept.
+// small ones. Does nothing when the heap cannot grow so far, when freed
+// memory is not kept, or under the address sanitizer (its own heap).
 void reserve_heap(std::size_t bytes);
 
 // Elements are left uninitialised unless a value is given (resize(n) of a

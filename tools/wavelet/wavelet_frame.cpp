@@ -172,9 +172,6 @@ void read_images(wavelet_run& run)
     const sample_use use = run.tool->samples;
     const pgm_header in_header = read_pgm_header(run.input);
     check_sample_depth(in_header, use, "input", run.input_name.c_str());
-    // About the run's peak (pages never touched cost nothing)
-    reserve_heap(static_cast<std::size_t>(in_header.cols) * static_cast<std::size_t>(in_header.rows) *
-                 (run.tool->takes_original ? 28 : 16));
     if (run.tool->takes_original) {
         const pgm_header orig_header = read_pgm_header(run.original);
         check_sample_depth(orig_header, use, "original", run.original_name.c_str());
@@ -203,6 +200,10 @@ void read_images(wavelet_run& run)
         }
     }
     run.maxval = run.image.maxval();
+    // Room for the transform's bands, about the run's peak, once the rows
+    // are there (pages never touched cost nothing)
+    reserve_heap(static_cast<std::size_t>(run.image.cols()) *
+                 static_cast<std::size_t>(run.image.rows()) * (run.tool->takes_original ? 28 : 16));
     if (run.input != stdin)
         std::fclose(run.input);
     run.input = nullptr;
