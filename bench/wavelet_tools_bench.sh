@@ -8,7 +8,8 @@
 # pixels) and the peak resident memory per pixel.
 # Each result is checked: pamtopnm's copy against the image, every run's
 # output against the first run's, and the chain through the comparator
-# (ki_compare, xe_compare, dg_compare), whose figure ends the line.
+# (ki_compare, xe_compare, dg_compare, xa_compare, zh_compare), whose
+# figure ends the line.
 # Targets: at most 3 times pamtopnm, linear time, at most 24 bytes per pixel.
 #   bench/wavelet_tools_bench.sh [build-dir] [runs] [sides] [programs]
 #   e.g. bench/wavelet_tools_bench.sh build 5 "1024 4096 8192" "ki_embed ki_extract"
@@ -19,7 +20,8 @@ root=$PGM_WATERMARK_ROOT
 build=${1:-$root/build}
 runs=${2:-5}
 sides=${3:-1024 4096 8192}
-programs=${4:-ki_embed ki_extract xe_embed xe_extract dg_embed dg_extract wavelet_diff}
+programs=${4:-ki_embed ki_extract xe_embed xe_extract dg_embed dg_extract xa_embed xa_extract zh_embed zh_extract
+    wavelet_diff}
 if [ -f "$build/CMakeCache.txt" ] || [ ! -d "$build/bin" ]; then
     pgm_watermark_build "$build"
 fi
@@ -55,8 +57,21 @@ command_of() {
     xe_extract) echo "$bin/xe_extract -F $filters -s $work/xe.sig $work/xe.pgm" ;;
     dg_embed) echo "$bin/dg_embed -F $filters -s $work/dg.sig $work/host.pgm" ;;
     dg_extract) echo "$bin/dg_extract -F $filters -s $work/dg.sig $work/dg.pgm" ;;
+    xa_embed) echo "$bin/xa_embed -F $filters -s $work/xa.sig $work/host.pgm" ;;
+    xa_extract) echo "$bin/xa_extract -F $filters -s $work/xa.sig -i $work/host.pgm $work/xa.pgm" ;;
+    zh_embed) echo "$bin/zh_embed -F $filters -s $work/zh.sig $work/host.pgm" ;;
+    zh_extract) echo "$bin/zh_extract -F $filters -s $work/zh.sig -i $work/host.pgm $work/zh.pgm" ;;
     wavelet_diff) echo "$bin/wavelet_diff -F $filters -i $work/host.pgm $work/ki.pgm" ;;
     *) echo "unknown program $1" >&2; exit 1 ;;
+    esac
+}
+
+# A comparator's report on one line; of the XA and ZH ones, which give a
+# figure per band or level, only the last (the largest correlation).
+last_figure() {
+    case $1 in
+    xa | zh) tail -n 1 | tr '\n' ' ' ;;
+    *) tr '\n' ' ' ;;
     esac
 }
 
@@ -64,13 +79,14 @@ command_of() {
 check_of() {
     local program=$1 out=$2
     case $program in
-    ki_embed | xe_embed | dg_embed)
+    ki_embed | xe_embed | dg_embed | xa_embed | zh_embed)
         local m=${program%_embed}
         "$bin/${m}_extract" -F "$filters" -s "$work/$m.sig" \
-            $([ "$m" = ki ] && echo "-i $work/host.pgm") -o "$work/check.wm" "$out"
-        "$bin/${m}_compare" -s "$work/$m.sig" "$work/check.wm" 2>&1 | tr '\n' ' ' ;;
-    ki_extract | xe_extract | dg_extract)
-        "$bin/${program%_extract}_compare" -s "$work/${program%_extract}.sig" "$out" 2>&1 | tr '\n' ' ' ;;
+            $(case $m in ki | xa | zh) echo "-i $work/host.pgm" ;; esac) -o "$work/check.wm" "$out"
+        "$bin/${m}_compare" -s "$work/$m.sig" "$work/check.wm" 2>&1 | last_figure "$m" ;;
+    ki_extract | xe_extract | dg_extract | xa_extract | zh_extract)
+        local m=${program%_extract}
+        "$bin/${m}_compare" -s "$work/$m.sig" "$out" 2>&1 | last_figure "$m" ;;
     wavelet_diff)
         pamfile "$out" | sed 's/.*PGM/PGM/' ;;
     esac
@@ -86,7 +102,9 @@ for side in $sides; do
     "$bin/ki_sig_gen" -S 1 -n 1000 -l 4 -F "$filters" -o "$work/ki.sig"
     "$bin/xe_sig_gen" -S 1 -F "$filters" -o "$work/xe.sig" "$work/host.pgm" 2>/dev/null
     "$bin/dg_sig_gen" -S 1 -n 1000 -F "$filters" -o "$work/dg.sig"
-    for m in ki xe dg; do
+    "$bin/xa_sig_gen" -S 1 -n 1000 -F "$filters" -o "$work/xa.sig"
+    "$bin/zh_sig_gen" -S 1 -n 1000 -F "$filters" -o "$work/zh.sig"
+    for m in ki xe dg xa zh; do
         "$bin/${m}_embed" -F "$filters" -s "$work/$m.sig" -o "$work/$m.pgm" "$work/host.pgm"
     done
     for program in $programs; do

@@ -92,9 +92,13 @@ node_ptr forward_dwt(const gray* const* rows)
     return forward_dwt(rows, {});
 }
 
-node_ptr forward_dwt(const gray* const* rows, const std::function<void()>& rows_read)
+namespace {
+
+// The decomposition of integer sample rows, each converted to doubles as
+// the transform asks for it: no double copy of the image.
+template <typename Sample>
+node_ptr decompose_rows(const Sample* const* rows, const std::function<void()>& rows_read)
 {
-    // The rows are read as the transform needs them: no double copy of the image.
     std::vector<double> line;
     try {
         line.resize(static_cast<std::size_t>(std::max(state.width, 0)));
@@ -105,7 +109,7 @@ node_ptr forward_dwt(const gray* const* rows, const std::function<void()>& rows_
     // Through int: gray samples are at most Netpbm's 65535, and the signed
     // conversion, unlike the unsigned one, runs in vector steps.
     const line_source source = [&](int y) {
-        const gray* row = rows[y];
+        const Sample* row = rows[y];
         double* out = line.data();
         for (int x = 0; x < state.width; ++x)
             out[x] = static_cast<int>(row[x]);
@@ -113,6 +117,18 @@ node_ptr forward_dwt(const gray* const* rows, const std::function<void()>& rows_
     };
     return wavelet_decompose(state.width, state.height, source, state.levels, state.banks,
                              state.method, rows_read);
+}
+
+} // namespace
+
+node_ptr forward_dwt(const gray* const* rows, const std::function<void()>& rows_read)
+{
+    return decompose_rows(rows, rows_read);
+}
+
+node_ptr forward_dwt(const unsigned char* const* rows, const std::function<void()>& rows_read)
+{
+    return decompose_rows(rows, rows_read);
 }
 
 namespace {

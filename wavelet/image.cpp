@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include "error.h"
 
@@ -228,6 +229,30 @@ void keep_freed_memory()
     mallopt(M_MMAP_MAX, 0);                // no block of its own mapping, returned when freed
     mallopt(M_TRIM_THRESHOLD, INT_MAX);    // the heap's free top stays
     heap_keeps = true;
+}
+
+void reserve_heap(std::size_t bytes)
+{
+    // The freed range must stay below the trim threshold to stay in the heap.
+    constexpr std::size_t large_page = std::size_t{1} << 21;
+    constexpr std::size_t most = static_cast<std::size_t>(INT_MAX) - (std::size_t{64} << 20);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator keeps its own heap: a reservation would
+    // only fill its shadow memory.
+    return;
+#endif
+    if (!heap_keeps || bytes < 4 * large_page)
+        return;
+    bytes = std::min(bytes, most);
+    void* const block = ::operator new(bytes, std::nothrow);
+    if (!block)
+        return;
+    const auto first = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t start = (first + large_page - 1) & ~(large_page - 1);
+    const std::uintptr_t end = (first + bytes) & ~(large_page - 1);
+    if (end > start)  // advice only: a refusal leaves small pages
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    ::operator delete(block);
 }
 
 double* take_sample_block(std::size_t count)

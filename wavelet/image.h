@@ -23,6 +23,13 @@ void give_sample_block(double* block, std::size_t count) noexcept;
 // reused by the next without being returned to the system and faulted in
 // again. Call once at start-up, before the first allocation of size.
 void keep_freed_memory();
+// After keep_freed_memory, for a program that knows how much memory its run
+// will take: grows the heap by `bytes` at once, asks the system to back that
+// range with large pages, and frees it for the allocations to come, so that
+// first touches of the run's memory fault in large pages instead of many
+// small ones. Does nothing when the heap cannot grow so far, when freed
+// memory is not kept, or under the address sanitizer (its own heap).
+void reserve_heap(std::size_t bytes);
 
 // Elements are left uninitialised unless a value is given (resize(n) of a
 // sample_vector does not zero): every user writes a sample before reading it.

@@ -52,6 +52,9 @@ node_ptr forward_dwt(const gray* const* rows);
 // The same; `rows_read` is called as soon as the rows are read for the last
 // time (after the finest level), so that the caller can release them early.
 node_ptr forward_dwt(const gray* const* rows, const std::function<void()>& rows_read);
+// The same for rows of one byte per sample (maxval 255 at most): the same
+// values, a quarter of the memory.
+node_ptr forward_dwt(const unsigned char* const* rows, const std::function<void()>& rows_read);
 
 // Full wavelet packet decomposition of the rows (of the size given to
 // init_dwt) with packet_decompose and the same banks, levels and method;

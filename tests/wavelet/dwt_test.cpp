@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -62,6 +63,44 @@ TEST(FrontEnd, UnchangedTreeGivesTheRowsBack)
         const node_ptr tree = forward_dwt(g.rows.data());
         inverse_dwt(tree.get(), g.rows.data());
         EXPECT_EQ(g.samples, original) << "symmetric bank " << bank;
+    }
+}
+
+// Every leaf band of two trees, in walk order, bit for bit.
+void expect_same_bands(const wavelet_node* a, const wavelet_node* b)
+{
+    ASSERT_EQ(!a, !b);
+    if (!a)
+        return;
+    ASSERT_EQ(!a->band, !b->band);
+    if (a->band) {
+        ASSERT_EQ(a->band->data.size(), b->band->data.size());
+        EXPECT_EQ(std::memcmp(a->band->data.data(), b->band->data.data(),
+                              a->band->data.size() * sizeof(double)),
+                  0);
+    }
+    expect_same_bands(a->next.get(), b->next.get());
+    expect_same_bands(a->lh.get(), b->lh.get());
+    expect_same_bands(a->hl.get(), b->hl.get());
+    expect_same_bands(a->hh.get(), b->hh.get());
+}
+
+TEST(FrontEnd, ByteRowsGiveTheTreeOfGrayRows)
+{
+    const gray_rows g = camera_rows();
+    std::vector<unsigned char> bytes(g.samples.begin(), g.samples.end());
+    std::vector<const unsigned char*> rows(static_cast<std::size_t>(g.height));
+    for (int y = 0; y < g.height; ++y)
+        rows[static_cast<std::size_t>(y)] = bytes.data() + static_cast<std::size_t>(y) * g.width;
+    for (int method : {0, 2, 4}) {
+        SCOPED_TRACE(testing::Message() << "method " << method);
+        ASSERT_EQ(init_dwt(512, 512, filter_file_path().c_str(), 1, 4, method), 0);
+        bool released = false;
+        const node_ptr from_bytes = forward_dwt(rows.data(), [&released] { released = true; });
+        const node_ptr from_gray = forward_dwt(g.rows.data());
+        ASSERT_TRUE(from_bytes && from_gray);
+        EXPECT_TRUE(released);
+        expect_same_bands(from_bytes.get(), from_gray.get());
     }
 }
 

@@ -46,7 +46,7 @@ struct value_buffer {
     int count = 0;
 };
 
-value_buffer allocate_values(const gray_image& image)
+value_buffer allocate_values(const byte_image& image)
 {
     const auto samples = static_cast<std::size_t>(image.cols()) * static_cast<std::size_t>(image.rows());
     value_buffer b;

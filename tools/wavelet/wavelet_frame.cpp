@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unistd.h>
+#include <vector>
 
 #include "binary_stdio.h"
 #include "diag.h"
@@ -139,6 +141,32 @@ void check_header_threshold(const wavelet_run& run, double threshold)
     check_positive_real(threshold, run.tool->threshold_range);
 }
 
+void byte_image::add_row(const gray* samples)
+{
+    const auto count = static_cast<std::size_t>(cols_ > 0 ? cols_ : 0);
+    std::unique_ptr<unsigned char[]> row(new (std::nothrow) unsigned char[count]);
+    if (!row)
+        fail("out of memory for an image row of %d samples\n", cols_);
+    for (std::size_t x = 0; x < count; ++x)  // read_images has refused maxvals above 255
+        row[x] = static_cast<unsigned char>(samples[x]);
+    row_ptrs_.push_back(row.get());
+    samples_.push_back(std::move(row));
+}
+
+namespace {
+
+// A row buffer for Netpbm's reader; a buffer that cannot be had ends the run.
+std::vector<gray> gray_row_buffer(int cols)
+{
+    try {
+        return std::vector<gray>(static_cast<std::size_t>(cols));
+    } catch (const std::bad_alloc&) {
+        fail("out of memory for an image row of %d samples\n", cols);
+    }
+}
+
+}  // namespace
+
 void read_images(wavelet_run& run)
 {
     const sample_use use = run.tool->samples;
@@ -148,15 +176,34 @@ void read_images(wavelet_run& run)
         const pgm_header orig_header = read_pgm_header(run.original);
         check_sample_depth(orig_header, use, "original", run.original_name.c_str());
         check_same_size(in_header, orig_header, run.input_name.c_str(), run.original_name.c_str());
-        gray_image_pair pair = read_rows_in_turn(run.input, in_header, run.original, orig_header);
-        run.image = std::move(pair.input);
-        run.original_image = std::move(pair.original);
+        // Row by row in turn, input row i, then original row i: the file that
+        // ends first is the one whose read error ends the run.
+        std::vector<gray> row = gray_row_buffer(in_header.cols);
+        run.image = byte_image(in_header.cols, in_header.maxval);
+        run.original_image = byte_image(orig_header.cols, orig_header.maxval);
+        for (int r = 0; r < in_header.rows; ++r) {
+            read_gray_row(run.input, in_header, row.data());
+            run.image.add_row(row.data());
+            read_gray_row(run.original, orig_header, row.data());
+            run.original_image.add_row(row.data());
+        }
         std::fclose(run.original);
         run.original = nullptr;
     } else {
-        run.image = read_gray_rows(run.input, in_header);
+        // Grown row by row: a header that promises more rows than the file
+        // holds ends with Netpbm's read error, having kept only the rows read.
+        std::vector<gray> row = gray_row_buffer(in_header.cols);
+        run.image = byte_image(in_header.cols, in_header.maxval);
+        for (int r = 0; r < in_header.rows; ++r) {
+            read_gray_row(run.input, in_header, row.data());
+            run.image.add_row(row.data());
+        }
     }
     run.maxval = run.image.maxval();
+    // Room for the transform's bands, about the run's peak, once the rows
+    // are there (pages never touched cost nothing)
+    reserve_heap(static_cast<std::size_t>(run.image.cols()) *
+                 static_cast<std::size_t>(run.image.rows()) * (run.tool->takes_original ? 28 : 16));
     if (run.input != stdin)
         std::fclose(run.input);
     run.input = nullptr;
@@ -205,17 +252,17 @@ node_ptr checked_tree(node_ptr root, int levels, int cols, int rows)
 
 }  // namespace
 
-node_ptr decompose(gray_image& image, int levels)
+node_ptr decompose(const byte_image& image, int levels)
 {
-    return checked_tree(forward_dwt(image.data()), levels, image.cols(), image.rows());
+    return checked_tree(forward_dwt(image.data(), {}), levels, image.cols(), image.rows());
 }
 
-node_ptr decompose(gray_image&& image, int levels)
+node_ptr decompose(byte_image&& image, int levels)
 {
     const int cols = image.cols();
     const int rows = image.rows();
-    node_ptr root = forward_dwt(image.data(), [&image] { image = gray_image(); });
-    image = gray_image();
+    node_ptr root = forward_dwt(image.data(), [&image] { image = byte_image(); });
+    image = byte_image();
     return checked_tree(std::move(root), levels, cols, rows);
 }
 

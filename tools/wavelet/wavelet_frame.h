@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,34 @@
 #include "sigfile.h"
 #include "wavelet.h"
 #include "wavelet_setting.h"
+
+// An image's samples as the transform reads them: one byte each, a quarter
+// of Netpbm's gray rows (the tools take maxval 255 at most). Grown row by
+// row as the file delivers them, like gray_image.
+class byte_image {
+public:
+    byte_image() = default;
+    byte_image(int cols, gray maxval) : cols_(cols), maxval_(maxval) {}
+    byte_image(byte_image&&) noexcept = default;
+    byte_image& operator=(byte_image&&) noexcept = default;
+    byte_image(const byte_image&) = delete;
+    byte_image& operator=(const byte_image&) = delete;
+
+    int cols() const { return cols_; }
+    int rows() const { return static_cast<int>(row_ptrs_.size()); }
+    gray maxval() const { return maxval_; }
+    const unsigned char* const* data() const { return row_ptrs_.data(); }
+
+    // Appends a row of cols samples of at most 255; a row that cannot be
+    // had ends the run.
+    void add_row(const gray* samples);
+
+private:
+    std::vector<std::unique_ptr<unsigned char[]>> samples_;  // one block per row
+    std::vector<const unsigned char*> row_ptrs_;
+    int cols_ = 0;
+    gray maxval_ = 0;
+};
 
 // What distinguishes one wavelet tool's frame from another's.
 struct wavelet_tool {
@@ -68,8 +97,8 @@ struct wavelet_run {
     std::string original_name;
     std::FILE* out = stdout;
     std::string out_name = "(stdout)";
-    gray_image image;           // the input image (read_images)
-    gray_image original_image;  // the original, when the tool takes one
+    byte_image image;           // the input image (read_images)
+    byte_image original_image;  // the original, when the tool takes one
     gray maxval = 0;            // the input's, kept for the output once its rows are gone
 };
 
@@ -119,10 +148,10 @@ void setup_transform(const wavelet_run& run, const wavelet_setting& setting);
 
 // forward_dwt of the image; a failed decomposition, or a tree with fewer
 // than `levels` levels, ends the run with status 1.
-node_ptr decompose(gray_image& image, int levels);
+node_ptr decompose(const byte_image& image, int levels);
 // The same for an image that is not needed afterwards: its rows are
 // released as soon as the transform has read them.
-node_ptr decompose(gray_image&& image, int levels);
+node_ptr decompose(byte_image&& image, int levels);
 
 // Number of levels of a pyramid tree (nodes that have a next node).
 int tree_levels(const wavelet_node* root);

@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     read_images(run);
     check_level(run, sig.level);
     setup_transform(run, setting_of(sig));
-    node_ptr root = decompose(run.image, sig.level);
+    node_ptr root = decompose(std::move(run.image), sig.level);
     embed_tree(root.get(), sig, run.options.verbosity);
     sig.values = {};
     write_marked_image(run, root.get());

@@ -42,7 +42,7 @@ struct block_buffer {
     std::size_t capacity = 0;
 };
 
-block_buffer allocate_block(const gray_image& image)
+block_buffer allocate_block(const byte_image& image)
 {
     block_buffer b;
     b.capacity = static_cast<std::size_t>(image.cols()) * static_cast<std::size_t>(image.rows()) / 4;

@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     read_images(run);
     check_level(run, sig.level);
     setup_transform(run, setting_of(sig));
-    node_ptr root = decompose(run.image, sig.level);
+    node_ptr root = decompose(std::move(run.image), sig.level);
     // levels 1 to L, finest first (-v is accepted and prints nothing)
     for_each_detail_level(root.get(), [&](wavelet_node* level, int) {
         zh_embed_level(level, sig.alpha, sig.values);
