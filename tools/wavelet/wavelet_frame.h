@@ -76,6 +76,30 @@ struct wavelet_tool {
     sample_use samples = sample_use::measure;  // mark: an embedder (maxval 255 only)
 };
 
+// The usage lines and record of xa_embed and zh_embed, which take the same
+// options and differ only in their signature's magic.
+inline constexpr const char* detail_embedder_lines[] = {
+    "usage: %s [-a n] [-e n] [-f n] [-F n] [-h] [-l n] [-o file] [-v n] -s file file\n\n",
+    "\t-a n\t\talpha factor/embedding strength\n",
+    "\t-e n\t\twavelet filtering method\n",
+    "\t-f n\t\tfilter number\n",
+    "\t-F file\t\tfilter definition file\n",
+    "\t-h\t\tprint usage\n",
+    "\t-l n\t\tdecomposition level\n",
+    "\t-o file\t\toutput (watermarked) file\n",
+    "\t-s file\t\tsignature to embed in input image\n",
+    "\t-v n\t\tverbosity level\n",
+};
+constexpr wavelet_tool detail_embedder_tool(const char* magic)
+{
+    return {
+        .optstring = "a:e:f:F:h?o:l:s:v:",
+        .usage = detail_embedder_lines,
+        .magic = magic,
+        .samples = sample_use::mark,
+    };
+}
+
 // Option values; each starts unset (0, 0.0, -1 for the method, empty name)
 // so that a signature header field fills it only while it stays unset.
 struct wavelet_options {

@@ -6,25 +6,7 @@
 
 namespace {
 
-const char* const usage_lines[] = {
-    "usage: %s [-a n] [-e n] [-f n] [-F n] [-h] [-l n] [-o file] [-v n] -s file file\n\n",
-    "\t-a n\t\talpha factor/embedding strength\n",
-    "\t-e n\t\twavelet filtering method\n",
-    "\t-f n\t\tfilter number\n",
-    "\t-F file\t\tfilter definition file\n",
-    "\t-h\t\tprint usage\n",
-    "\t-l n\t\tdecomposition level\n",
-    "\t-o file\t\toutput (watermarked) file\n",
-    "\t-s file\t\tsignature to embed in input image\n",
-    "\t-v n\t\tverbosity level\n",
-};
-
-const wavelet_tool xa_embed_tool = {
-    .optstring = "a:e:f:F:h?o:l:s:v:",
-    .usage = usage_lines,
-    .magic = "XASG",
-    .samples = sample_use::mark,
-};
+const wavelet_tool xa_embed_tool = detail_embedder_tool("XASG");
 
 // The detail bands of every level, finest first, with the same alpha; the
 // approximation band is left alone.
