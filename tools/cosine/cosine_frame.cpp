@@ -172,21 +172,6 @@ void embed_diagonal(double_vector& v, int N, int skip, int count, int key, doubl
     diagonal_walk(N, skip, count, [&](std::size_t i) { mark_coefficient(v[i], state, strength); });
 }
 
-void diagonal_responses(const double_vector* const* arrays, int narrays, int n, int key,
-                        int count, int skip, double* responses)
-{
-    for (int a = 0; a < narrays; ++a)
-        responses[a] = 0;
-    std::int32_t state = key;
-    diagonal_walk(n, skip, count, [&](std::size_t i) {
-        const float g = gauss_deviate(state);
-        for (int a = 0; a < narrays; ++a)
-            responses[a] = responses[a] + g * (*arrays[a])[i];
-    });
-    for (int a = 0; a < narrays; ++a)
-        responses[a] = responses[a] / count;
-}
-
 std::vector<double> diagonal_run(const double_vector& v, int n, int skip, int count)
 {
     std::vector<double> run;

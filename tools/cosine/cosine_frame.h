@@ -154,20 +154,14 @@ inline void mark_coefficient(double& v, std::int32_t& state, double strength)
 // deviates of `key`.
 void embed_diagonal(double_vector& v, int N, int skip, int count, int key, double strength);
 
-// Responses of several n x n coefficient arrays that share one walk to one
-// key: for each, the sum of deviate times coefficient along the walk, divided
-// by the requested count. The deviates are drawn once for all arrays.
-void diagonal_responses(const double_vector* const* arrays, int narrays, int n, int key,
-                        int count, int skip, double* responses);
-
 // The coefficients of v (n x n) that the diagonal walk visits, in walk order.
 std::vector<double> diagonal_run(const double_vector& v, int n, int skip, int count);
 
 // Responses of one or more coefficient runs of one length (each the
 // coefficients one walk visits, in walk order) to every key 1..1000: entry
 // (k - 1) * nruns + a is the sum of deviate i of key k times runs[a][i], from
-// 0 in walk order, divided by the requested count, the same number as
-// diagonal_responses gives. The keys' deviates are drawn side by side.
+// 0 in walk order, divided by the requested count. The keys' deviates are
+// drawn side by side.
 std::vector<double> key_responses(const std::vector<const double*>& runs, std::size_t length, int count);
 
 // "%ld\t%f" lines of key and diagonal response for keys 1..1000.

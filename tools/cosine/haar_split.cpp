@@ -104,11 +104,3 @@ void embed_band(double_matrix& band, int n, int key, int count, int skip, double
     fct2d_inverse(v.data(), n, n);
     vector_to_double_matrix(v, band, n);
 }
-
-double band_response(const double_vector& coefficients, int n, int key, int count, int skip)
-{
-    const double_vector* const arrays[] = {&coefficients};
-    double response = 0;
-    diagonal_responses(arrays, 1, n, key, count, skip, &response);
-    return response;
-}

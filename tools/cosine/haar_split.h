@@ -64,7 +64,3 @@ double_matrix image_as_doubles(const int_matrix& image, int N);
 // Marks one n x n band: its 2-D cosine transform, the diagonal walk with the
 // deviates of `key`, the inverse transform.
 void embed_band(double_matrix& band, int n, int key, int count, int skip, double strength);
-
-// The response of one band's coefficients to one key along the diagonal walk,
-// divided by the requested count.
-double band_response(const double_vector& coefficients, int n, int key, int count, int skip);

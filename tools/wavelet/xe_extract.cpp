@@ -32,7 +32,8 @@ void write_watermark(std::FILE* out, int m)
         warn("%d triples, only the first %d bits written\n", m, bit_buffer_bits);
         m = bit_buffer_bits;
     }
-    write_xewm(out, m, bits1());
+    // The unused bits of the last byte go out as the buffer holds them.
+    write_bit_watermark(out, "XEWM", m, bits1());
 }
 
 }  // namespace

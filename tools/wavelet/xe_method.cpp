@@ -152,8 +152,3 @@ void xe_report_start(const wavelet_run& run, const xe_params& p)
                      "decomposition level %d\n",
                      program_name(), p.n, p.strength, run.image.cols(), run.image.rows(), p.level);
 }
-
-void write_xewm(std::FILE* out, int count, const bit_buffer& bits)
-{
-    write_bit_watermark(out, "XEWM", count, bits);
-}

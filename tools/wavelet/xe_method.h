@@ -108,8 +108,3 @@ constexpr wavelet_tool xe_tool(usage_text usage, sample_use samples)
         .samples = samples,
     };
 }
-
-// The XEWM watermark file: "XEWM\n", the count as "%d\n", the ceil(count/8)
-// bytes of the buffer that hold bits 0 .. count-1 (the unused bits of the
-// last byte as the buffer holds them), and "\n". The count is 0 .. 32768.
-void write_xewm(std::FILE* out, int count, const bit_buffer& bits);
