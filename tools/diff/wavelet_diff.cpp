@@ -109,7 +109,7 @@ node_ptr decomposed(byte_image& image, int levels)
 
 // A band of the input tree and the same band of the original's.
 struct band_pair {
-    wavelet_node* input;
+    const wavelet_node* input;
     const wavelet_node* original;
     int type;
     int level;
@@ -117,7 +117,7 @@ struct band_pair {
 
 // The bands in walk order, finest level first: LH, HL, HH of each level,
 // then the approximation LL of the deepest.
-std::vector<band_pair> band_order(wavelet_node* a, const wavelet_node* b)
+std::vector<band_pair> band_order(const wavelet_node* a, const wavelet_node* b)
 {
     std::vector<band_pair> bands;
     for (; a->next && b->next; a = a->next.get(), b = b->next.get()) {
@@ -137,12 +137,10 @@ struct band_stats {
 };
 
 // The statistics of d = |a - b| over K bands of one size side by side, as
-// compare_subbands takes them for each (its sum in sample order), with
-// every d kept in place of the input's coefficient: the mosaic is made of
-// them, and the original's band is not read again. K sums in one loop keep
-// the adder busy where one sum waits for the last.
+// compare_subbands takes them for each (its sum in sample order): K sums in
+// one loop keep the adder busy where one sum waits for the last.
 template <std::size_t K>
-void compare_side_by_side(double* const (&a)[K], const double* const (&b)[K], std::size_t n,
+void compare_side_by_side(const double* const (&a)[K], const double* const (&b)[K], std::size_t n,
                           band_stats (&out)[K])
 {
     double lo[K];
@@ -156,7 +154,6 @@ void compare_side_by_side(double* const (&a)[K], const double* const (&b)[K], st
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t k = 0; k < K; ++k) {
             const double d = std::fabs(a[k][i] - b[k][i]);
-            a[k][i] = d;
             total[k] += d * d;
             if (d < lo[k])
                 lo[k] = d;
@@ -187,7 +184,7 @@ std::vector<band_stats> compared(const std::vector<band_pair>& bands)
     std::size_t i = 0;
     while (i < bands.size()) {
         if (i + 3 <= bands.size() && samples(i + 1) == samples(i) && samples(i + 2) == samples(i)) {
-            double* const a[3] = {bands[i].input->band->data.data(),
+            const double* const a[3] = {bands[i].input->band->data.data(),
                                   bands[i + 1].input->band->data.data(),
                                   bands[i + 2].input->band->data.data()};
             const double* const b[3] = {bands[i].original->band->data.data(),
@@ -198,7 +195,7 @@ std::vector<band_stats> compared(const std::vector<band_pair>& bands)
             std::copy(s, s + 3, stats.begin() + static_cast<std::ptrdiff_t>(i));
             i += 3;
         } else {
-            double* const a[1] = {bands[i].input->band->data.data()};
+            const double* const a[1] = {bands[i].input->band->data.data()};
             const double* const b[1] = {bands[i].original->band->data.data()};
             band_stats s[1];
             compare_side_by_side(a, b, samples(i), s);
@@ -236,10 +233,11 @@ struct band_scale {
     int factor = 0;
 };
 
-// A band of |d| and its place in the mosaic (subband_origin of the image
-// size), clipped to the image.
+// A band pair, whose d = |a - b| the mosaic shows, and its place there
+// (subband_origin of the image size), clipped to the image.
 struct placed_band {
-    const double* d = nullptr;
+    const double* a = nullptr;  // the input's and the original's coefficients
+    const double* b = nullptr;
     int width = 0;  // samples per band row
     int x0 = 0;
     int y0 = 0;
@@ -249,8 +247,8 @@ struct placed_band {
 };
 
 // Gathers the statistics of every band (printed per band with -q) and
-// leaves the |d| in the input's bands, each with its scale: -m -1 by its own
-// range, -m 0 by the range of all bands, n > 0 the factor.
+// places each band with its scale: -m -1 by its own range, -m 0 by the
+// range of all bands, n > 0 the factor.
 totals compare_bands(const diff_run& run, const std::vector<band_pair>& bands, bool per_band,
                      std::vector<placed_band>& placed)
 {
@@ -268,7 +266,8 @@ totals compare_bands(const diff_run& run, const std::vector<band_pair>& bands, b
             print_band_stats(stats_stream(run), p, s);
         const double_image& band = *p.input->band;
         placed_band b;
-        b.d = band.data.data();
+        b.a = band.data.data();
+        b.b = p.original->band->data.data();
         b.width = band.width;
         subband_origin(cols, rows, p.type, p.level, b.x0, b.y0);
         b.cols = b.x0 < cols ? std::min(band.width, cols - b.x0) : 0;
@@ -285,12 +284,13 @@ totals compare_bands(const diff_run& run, const std::vector<band_pair>& bands, b
     return t;
 }
 
-// Samples of one band row into out.
-void scale_row(gray* out, const double* d, int count, const band_scale& s, gray maxval)
+// The samples of one band row of d = |a - b| into out.
+void scale_row(gray* out, const double* a, const double* b, int count, const band_scale& s,
+               gray maxval)
 {
     if (!s.by_range) {
         for (int c = 0; c < count; ++c)
-            out[c] = static_cast<gray>(difference_sample(d[c], s.factor));
+            out[c] = static_cast<gray>(difference_sample(a[c] - b[c], s.factor));
     } else if (s.dmax == s.dmin) {
         std::fill(out, out + count, gray{0});
     } else {
@@ -298,7 +298,7 @@ void scale_row(gray* out, const double* d, int count, const band_scale& s, gray 
         const double range = s.dmax - s.dmin;
         const double m = maxval;
         for (int c = 0; c < count; ++c)
-            out[c] = static_cast<gray>(clipped_sample((d[c] - dmin) / range * m));
+            out[c] = static_cast<gray>(clipped_sample((std::fabs(a[c] - b[c]) - dmin) / range * m));
     }
 }
 
@@ -318,8 +318,8 @@ void write_mosaic(const diff_run& run, const std::vector<placed_band>& bands)
             const int r = y - b.y0;
             if (r < 0 || r >= b.rows)
                 continue;
-            scale_row(row.data() + b.x0, b.d + static_cast<std::size_t>(r) * b.width, b.cols,
-                      b.scale, maxval);
+            const std::size_t at = static_cast<std::size_t>(r) * b.width;
+            scale_row(row.data() + b.x0, b.a + at, b.b + at, b.cols, b.scale, maxval);
         }
         write_gray_row(run.out, row.data(), cols, maxval);
     }
@@ -349,7 +349,7 @@ int main(int argc, char** argv)
     // Room for both trees and the transform's rows, about the run's peak
     // (pages never touched cost nothing).
     reserve_heap(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows) * 20);
-    node_ptr input_tree = decomposed(input, o.wavelet.level);
+    const node_ptr input_tree = decomposed(input, o.wavelet.level);
     const node_ptr original_tree = decomposed(original, o.wavelet.level);
 
     std::vector<placed_band> bands;
