@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -147,6 +149,36 @@ void read_diff_rows(diff_run& run)
     close_diff_inputs(run);
 }
 
+namespace {
+
+// A row buffer of cols samples, not filled; one that cannot be had ends the run.
+std::unique_ptr<gray[]> row_buffer(int cols)
+{
+    std::unique_ptr<gray[]> row(new (std::nothrow) gray[static_cast<std::size_t>(cols)]);
+    if (!row)
+        fail("out of memory for an image row of %d samples\n", cols);
+    return row;
+}
+
+}  // namespace
+
+void read_diff_row_pairs(diff_run& run, const diff_row_pair& take)
+{
+    const pgm_header& in = run.input_header;
+    const pgm_header& orig = run.original_header;
+    const std::unique_ptr<gray[]> input_row = row_buffer(in.cols);
+    const std::unique_ptr<gray[]> original_row = row_buffer(orig.cols);
+    if (run.zero_original)
+        zero_row(original_row.get(), orig.cols);
+    for (int r = 0; r < in.rows; ++r) {
+        read_gray_row(run.input, in, input_row.get());
+        if (!run.zero_original)
+            read_gray_row(run.original, orig, original_row.get());
+        take(input_row.get(), original_row.get());
+    }
+    close_diff_inputs(run);
+}
+
 void close_diff_inputs(diff_run& run)
 {
     if (run.input && run.input != stdin)
@@ -185,18 +217,6 @@ void print_error_measures(std::FILE* f, const error_measures& m, const char* rms
 void print_difference_range(std::FILE* f, double dmin, double dmax, const char* indent)
 {
     std::fprintf(f, "%sdmin, dmax: %lf, %lf\n", indent, dmin, dmax);
-}
-
-int clipped_sample(double v)
-{
-    if (v > 255)
-        return 255;
-    return v >= 0 ? static_cast<int>(v) : 0;
-}
-
-int difference_sample(double d, int factor)
-{
-    return clipped_sample(factor * std::fabs(d));
 }
 
 void write_difference_image(const diff_run& run, const imatrix& image)

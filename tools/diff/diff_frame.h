@@ -23,6 +23,7 @@
 // message through fail() and exit status 1.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <span>
@@ -89,6 +90,12 @@ void read_diff_images(diff_run& run);
 // original image %s").
 void read_diff_headers(diff_run& run);
 void read_diff_rows(diff_run& run);
+// For a tool that keeps the rows in a form of its own: reads the rows in the
+// same turn as read_diff_rows (input row r, then original row r; the zero
+// image's rows are 0), hands each pair to `take` (buffers reused for the next
+// pair) and closes both streams.
+using diff_row_pair = std::function<void(const gray* input_row, const gray* original_row)>;
+void read_diff_row_pairs(diff_run& run, const diff_row_pair& take);
 // Closes the input and the original, for a tool that reads the rows itself.
 void close_diff_inputs(diff_run& run);
 
@@ -120,10 +127,19 @@ void print_difference_range(std::FILE* f, double dmin, double dmax, const char* 
 
 // A real sample value clipped to 0..255 in double, then truncated toward
 // zero (so that no value beyond the int range is converted; NaN gives 0).
-int clipped_sample(double v);
+// Inline and without branches, so that a loop over a row of samples runs in
+// vector steps.
+inline int clipped_sample(double v)
+{
+    const double clipped = v > 255 ? 255.0 : (v >= 0 ? v : 0.0);
+    return static_cast<int>(clipped);
+}
 // The difference sample of a coefficient difference d with the factor m:
 // min(255, trunc(m |d|)).
-int difference_sample(double d, int factor);
+inline int difference_sample(double d, int factor)
+{
+    return clipped_sample(factor * std::fabs(d));
+}
 
 // A difference image of ints 0..255 in raw PGM with the input's maxval:
 // whole, or the header and then strips of rows.

@@ -3,6 +3,7 @@
 // band by band; the difference image is the pyramid mosaic of the scaled
 // absolute coefficient differences, and PSNR, RMS, MSE and the range of the
 // differences are printed in total and, on request, per band.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "diag.h"
 #include "diff_frame.h"
 #include "wavelet.h"
+#include "wavelet_frame.h"
 #include "wavelet_setting.h"
 
 namespace {
@@ -93,10 +95,10 @@ int checked_level(int level, int cols, int rows)
 }
 
 // The image's rows are released as soon as the transform has read them.
-node_ptr decomposed(gray_image& image, int levels)
+node_ptr decomposed(byte_image& image, int levels)
 {
-    node_ptr root = forward_dwt(image.data(), [&image] { image = gray_image(); });
-    image = gray_image();
+    node_ptr root = forward_dwt(image.data(), [&image] { image = byte_image(); });
+    image = byte_image();
     int depth = 0;
     for (const wavelet_node* n = root.get(); n && n->next; n = n->next.get())
         ++depth;
@@ -134,43 +136,74 @@ struct band_stats {
     double sum_sq = 0;
 };
 
-band_stats compared(const band_pair& p)
+// The statistics of d = |a - b| over K bands of one size side by side, as
+// compare_subbands takes them for each (its sum in sample order): K sums in
+// one loop keep the adder busy where one sum waits for the last.
+template <std::size_t K>
+void compare_side_by_side(const double* const (&a)[K], const double* const (&b)[K], std::size_t n,
+                          band_stats (&out)[K])
 {
-    band_stats s;
-    if (compare_subbands(p.input, p.original, p.type, s.dmin, s.dmax, s.sum_sq) < 0)
-        fail("wavelet decomposition failed\n");
-    return s;
-}
-
-// Writes pixel(|d|) of every coefficient of the band at its place in the
-// mosaic, subband_origin of the image size.
-template <class Pixel>
-void write_band(imatrix& image, const band_pair& p, Pixel&& pixel)
-{
-    int x0 = 0;
-    int y0 = 0;
-    subband_origin(image.cols(), image.rows(), p.type, p.level, x0, y0);
-    const double_image& a = *p.input->band;
-    const double_image& b = *p.original->band;
-    for (int r = 0; r < a.height && y0 + r < image.rows(); ++r)
-        for (int c = 0; c < a.width && x0 + c < image.cols(); ++c) {
-            const std::size_t i = static_cast<std::size_t>(r) * a.width + c;
-            image[y0 + r][x0 + c] = pixel(std::fabs(a.data[i] - b.data[i]));
+    double lo[K];
+    double hi[K];
+    double total[K];
+    for (std::size_t k = 0; k < K; ++k) {
+        lo[k] = std::fabs(a[k][0] - b[k][0]);
+        hi[k] = lo[k];
+        total[k] = 0.0;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t k = 0; k < K; ++k) {
+            const double d = std::fabs(a[k][i] - b[k][i]);
+            total[k] += d * d;
+            if (d < lo[k])
+                lo[k] = d;
+            if (d > hi[k])
+                hi[k] = d;
         }
+    for (std::size_t k = 0; k < K; ++k)
+        out[k] = {lo[k], hi[k], total[k]};
 }
 
-// (|d| - dmin) / (dmax - dmin) x maxval, clipped; 0 where the range is empty.
-void write_band_diff_scaled(imatrix& image, const band_pair& p, double dmin, double dmax,
-                            gray maxval)
+// A missing or empty band, or an original's band smaller than the input's,
+// ends the run.
+void check_band_pair(const band_pair& p)
 {
-    write_band(image, p, [=](double d) {
-        return dmax == dmin ? 0 : clipped_sample((d - dmin) / (dmax - dmin) * maxval);
-    });
+    if (!p.input || !p.original || !p.input->band || !p.original->band ||
+        p.input->band->data.empty() || p.original->band->data.size() < p.input->band->data.size())
+        fail("wavelet decomposition failed\n");
 }
 
-void write_band_diff_factor(imatrix& image, const band_pair& p, int factor)
+// The statistics of each band (see compare_side_by_side): the three detail
+// bands of a level together when they hold as many samples.
+std::vector<band_stats> compared(const std::vector<band_pair>& bands)
 {
-    write_band(image, p, [=](double d) { return difference_sample(d, factor); });
+    std::vector<band_stats> stats(bands.size());
+    for (const band_pair& p : bands)
+        check_band_pair(p);
+    const auto samples = [&bands](std::size_t i) { return bands[i].input->band->data.size(); };
+    std::size_t i = 0;
+    while (i < bands.size()) {
+        if (i + 3 <= bands.size() && samples(i + 1) == samples(i) && samples(i + 2) == samples(i)) {
+            const double* const a[3] = {bands[i].input->band->data.data(),
+                                  bands[i + 1].input->band->data.data(),
+                                  bands[i + 2].input->band->data.data()};
+            const double* const b[3] = {bands[i].original->band->data.data(),
+                                        bands[i + 1].original->band->data.data(),
+                                        bands[i + 2].original->band->data.data()};
+            band_stats s[3];
+            compare_side_by_side(a, b, samples(i), s);
+            std::copy(s, s + 3, stats.begin() + static_cast<std::ptrdiff_t>(i));
+            i += 3;
+        } else {
+            const double* const a[1] = {bands[i].input->band->data.data()};
+            const double* const b[1] = {bands[i].original->band->data.data()};
+            band_stats s[1];
+            compare_side_by_side(a, b, samples(i), s);
+            stats[i] = s[0];
+            ++i;
+        }
+    }
+    return stats;
 }
 
 void print_band_stats(std::FILE* f, const band_pair& p, const band_stats& s)
@@ -191,55 +224,139 @@ struct totals {
     double sum_sq = 0;
 };
 
-// Pass 1 gathers the statistics (and writes each band with -m -1), pass 2
-// writes the bands with the global range or the factor.
+// How the |d| of a band become samples: (|d| - dmin) / (dmax - dmin) x
+// maxval, clipped (0 where the range is empty), or min(255, trunc(m |d|)).
+struct band_scale {
+    bool by_range = true;
+    double dmin = 0;
+    double dmax = 0;
+    int factor = 0;
+};
+
+// A band pair, whose d = |a - b| the mosaic shows, and its place there
+// (subband_origin of the image size), clipped to the image.
+struct placed_band {
+    const double* a = nullptr;  // the input's and the original's coefficients
+    const double* b = nullptr;
+    int width = 0;  // samples per band row
+    int x0 = 0;
+    int y0 = 0;
+    int cols = 0;   // of each row, inside the image
+    int rows = 0;   // inside the image
+    band_scale scale;
+};
+
+// Gathers the statistics of every band (printed per band with -q) and
+// places each band with its scale: -m -1 by its own range, -m 0 by the
+// range of all bands, n > 0 the factor.
 totals compare_bands(const diff_run& run, const std::vector<band_pair>& bands, bool per_band,
-                     imatrix& image)
+                     std::vector<placed_band>& placed)
 {
-    const gray maxval = run.input_header.maxval;
+    const int cols = run.input_header.cols;
+    const int rows = run.input_header.rows;
     totals t;
-    for (const band_pair& p : bands) {
-        const band_stats s = compared(p);
-        if (run.factor == scale_per_band)
-            write_band_diff_scaled(image, p, s.dmin, s.dmax, maxval);
+    const std::vector<band_stats> stats = compared(bands);
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        const band_pair& p = bands[i];
+        const band_stats& s = stats[i];
         t.gmin = s.dmin < t.gmin ? s.dmin : t.gmin;
         t.gmax = s.dmax > t.gmax ? s.dmax : t.gmax;
         t.sum_sq += s.sum_sq;
         if (per_band)
             print_band_stats(stats_stream(run), p, s);
-    }
-    for (const band_pair& p : bands) {
-        if (run.factor == scale_global)
-            write_band_diff_scaled(image, p, t.gmin, t.gmax, maxval);
+        const double_image& band = *p.input->band;
+        placed_band b;
+        b.a = band.data.data();
+        b.b = p.original->band->data.data();
+        b.width = band.width;
+        subband_origin(cols, rows, p.type, p.level, b.x0, b.y0);
+        b.cols = b.x0 < cols ? std::min(band.width, cols - b.x0) : 0;
+        b.rows = b.y0 < rows ? std::min(band.height, rows - b.y0) : 0;
+        if (run.factor == scale_per_band)
+            b.scale = {true, s.dmin, s.dmax, 0};
         else if (run.factor > 0)
-            write_band_diff_factor(image, p, run.factor);
+            b.scale = {false, 0, 0, run.factor};
+        placed.push_back(b);
     }
+    for (placed_band& b : placed)
+        if (run.factor == scale_global)
+            b.scale = {true, t.gmin, t.gmax, 0};
     return t;
+}
+
+// The samples of one band row of d = |a - b| into out.
+void scale_row(gray* out, const double* a, const double* b, int count, const band_scale& s,
+               gray maxval)
+{
+    if (!s.by_range) {
+        for (int c = 0; c < count; ++c)
+            out[c] = static_cast<gray>(difference_sample(a[c] - b[c], s.factor));
+    } else if (s.dmax == s.dmin) {
+        std::fill(out, out + count, gray{0});
+    } else {
+        const double dmin = s.dmin;
+        const double range = s.dmax - s.dmin;
+        const double m = maxval;
+        for (int c = 0; c < count; ++c)
+            out[c] = static_cast<gray>(clipped_sample((std::fabs(a[c] - b[c]) - dmin) / range * m));
+    }
+}
+
+// The mosaic, row by row: each row is made of the rows of the bands that
+// cross it, in band order (a later band over an earlier one), 0 where no
+// band lies, and written at once.
+void write_mosaic(const diff_run& run, const std::vector<placed_band>& bands)
+{
+    const int cols = run.input_header.cols;
+    const int rows = run.input_header.rows;
+    const gray maxval = run.input_header.maxval;
+    std::vector<gray> row(static_cast<std::size_t>(cols));
+    write_difference_header(run, cols, rows);
+    for (int y = 0; y < rows; ++y) {
+        std::fill(row.begin(), row.end(), gray{0});
+        for (const placed_band& b : bands) {
+            const int r = y - b.y0;
+            if (r < 0 || r >= b.rows)
+                continue;
+            const std::size_t at = static_cast<std::size_t>(r) * b.width;
+            scale_row(row.data() + b.x0, b.a + at, b.b + at, b.cols, b.scale, maxval);
+        }
+        write_gray_row(run.out, row.data(), cols, maxval);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    keep_freed_memory();
     wavelet_diff_options o;
     diff_run run = start_diff_tool(argc, argv, wavelet_diff_tool,
                                    [&o](diff_run& r, int opt, const char* arg) {
                                        return wavelet_diff_option(o, r, opt, arg);
                                    });
-    read_diff_images(run);
-    const int cols = run.image.cols();
-    const int rows = run.image.rows();
+    read_diff_headers(run);
+    const int cols = run.input_header.cols;
+    byte_image input(cols, run.input_header.maxval);
+    byte_image original(cols, run.original_header.maxval);
+    read_diff_row_pairs(run, [&](const gray* in_row, const gray* orig_row) {
+        input.add_row(in_row);
+        original.add_row(orig_row);
+    });
+    const int rows = input.rows();
     o.wavelet.level = checked_level(o.wavelet.level, cols, rows);
     init_wavelet_transform(cols, rows, o.wavelet);
-    const node_ptr input = decomposed(run.image, o.wavelet.level);
-    const node_ptr original = decomposed(run.original_image, o.wavelet.level);
+    // Room for both trees and the transform's rows, about the run's peak
+    // (pages never touched cost nothing).
+    reserve_heap(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows) * 20);
+    const node_ptr input_tree = decomposed(input, o.wavelet.level);
+    const node_ptr original_tree = decomposed(original, o.wavelet.level);
 
-    imatrix image = alloc_imatrix(cols, rows);  // zero-filled: every sample defined
-    if (!image)
-        fail("unable to allocate the difference image (%d x %d)\n", cols, rows);
-    const totals t = compare_bands(run, band_order(input.get(), original.get()), o.per_band, image);
+    std::vector<placed_band> bands;
+    const totals t = compare_bands(run, band_order(input_tree.get(), original_tree.get()),
+                                   o.per_band, bands);
     if (writes_image(run))
-        write_difference_image(run, image);
+        write_mosaic(run, bands);
     if (prints_stats(run)) {
         std::FILE* f = stats_stream(run);
         print_error_measures(f, measure_errors(t.sum_sq, static_cast<double>(cols) * rows));

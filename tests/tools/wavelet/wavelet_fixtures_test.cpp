@@ -98,6 +98,14 @@ const std::vector<fixture_case> cases = {
     {"wavelet_diff_rocket_measures_only", "wavelet_diff",
      {"-P", "-q", "-f", "4", "-l", "2", "-i", "%rocket96x64.pgm", "%ki_rocket_e2f4.pgm"},
      "diff_rocket_e2f4.txt", ""},
+    {"wavelet_diff_camera_factor_zero_padding", "wavelet_diff",
+     {"-m", "3", "-e", "0", "-f", "1", "-l", "3", "-i", "%camera128.pgm", "%ki_camera_e0f2.pgm"},
+     "diff_camera_e0f1_m3.pgm", ""},
+    {"wavelet_diff_rocket_zero_image", "wavelet_diff", {"-p", "-l", "3", "%rocket96x64.pgm"},
+     "diff_rocket_zero.pgm", "diff_rocket_zero.txt"},
+    {"wavelet_diff_rocket_maxval_100", "wavelet_diff",
+     {"-p", "-i", "%rocket96x64.pgm", "%rocket96x64_d100.pgm"}, "diff_rocket_d100.pgm",
+     "diff_rocket_d100.txt"},
 };
 
 // The case's arguments with fixture paths, the filter file and "-o path".
