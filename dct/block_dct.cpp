@@ -36,26 +36,68 @@ constexpr std::array<int, 64> midband = {
     0, 0, 0, 0, 0, 0, 0, 0,  //
 };
 
+// The products run with the eight columns v of a row side by side as vector
+// lanes: each lane is one sum of its own, started at 0 and taking its eight
+// products in ascending s as the plain loops do, so the lanes change no bit.
+using row8 = double __attribute__((vector_size(64)));
+
+// out[u] = sum_s a[u][s] b[s], each row of b a vector of eight lanes.
+[[gnu::always_inline]] inline void lane_products(const matrix8& a, const row8* b, row8* out)
+{
+    for (int u = 0; u < 8; ++u) {
+        row8 sum = {};
+        for (int s = 0; s < 8; ++s)
+            sum = sum + a[u][s] * b[s];
+        out[u] = sum;
+    }
+}
+
+[[gnu::always_inline]] inline void load_rows(const matrix8& m, row8 rows[8])
+{
+    for (int s = 0; s < 8; ++s)
+        __builtin_memcpy(&rows[s], m[s].data(), sizeof rows[s]);
+}
+
+// Both products of the forward transform of the shifted samples x:
+// T = x C^T (row s of C^T holds C[v][s] over v), then C T.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void forward_products(const matrix8& x, double* const* out)
+{
+    row8 b[8], t[8], result[8];
+    load_rows(basis_t, b);
+    lane_products(x, b, t);
+    lane_products(basis, t, result);
+    for (int u = 0; u < 8; ++u)
+        __builtin_memcpy(out[u], &result[u], sizeof result[u]);
+}
+
+// Both products of the inverse transform of y: T = y C, then C^T T.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void inverse_products(const matrix8& y, matrix8& w)
+{
+    row8 b[8], t[8], result[8];
+    load_rows(basis, b);
+    lane_products(y, b, t);
+    lane_products(basis_t, t, result);
+    for (int u = 0; u < 8; ++u)
+        __builtin_memcpy(w[u].data(), &result[u], sizeof result[u]);
+}
+
 // Forward transform: T[r][v] = sum_s (X[r][s] - 128) C[v][s], then
 // out[u][v] = sum_s C[u][s] T[s][v].
 template <typename Sample>
 void forward8(const Sample* const rows[8], dmatrix& out)
 {
-    matrix8 t{};
+    matrix8 x;
     for (int r = 0; r < 8; ++r)
-        for (int v = 0; v < 8; ++v) {
-            double sum = 0;
-            for (int s = 0; s < 8; ++s)
-                sum += (static_cast<double>(static_cast<long long>(rows[r][s])) - 128.0) * basis[v][s];
-            t[r][v] = sum;
-        }
-    for (int u = 0; u < 8; ++u)
-        for (int v = 0; v < 8; ++v) {
-            double sum = 0;
-            for (int s = 0; s < 8; ++s)
-                sum += basis[u][s] * t[s][v];
-            out[u][v] = sum;
-        }
+        for (int s = 0; s < 8; ++s)
+            x[r][s] = static_cast<double>(static_cast<long long>(rows[r][s])) - 128.0;
+    double* const dst[8] = {out[0], out[1], out[2], out[3], out[4], out[5], out[6], out[7]};
+    forward_products(x, dst);
 }
 
 // Inverse transform: T[r][v] = sum_s Y[r][s] C[s][v], then
@@ -63,20 +105,15 @@ void forward8(const Sample* const rows[8], dmatrix& out)
 template <typename Sample>
 void inverse8(const dmatrix& blk, Sample* const rows[8])
 {
-    matrix8 t{};
+    matrix8 y;
     for (int r = 0; r < 8; ++r)
-        for (int v = 0; v < 8; ++v) {
-            double sum = 0;
-            for (int s = 0; s < 8; ++s)
-                sum += blk[r][s] * basis[s][v];
-            t[r][v] = sum;
-        }
+        for (int s = 0; s < 8; ++s)
+            y[r][s] = blk[r][s];
+    matrix8 w;
+    inverse_products(y, w);
     for (int u = 0; u < 8; ++u)
         for (int v = 0; v < 8; ++v) {
-            double sum = 0;
-            for (int s = 0; s < 8; ++s)
-                sum += basis_t[u][s] * t[s][v];
-            int r = round_half_away(sum + 128.0);
+            int r = round_half_away(w[u][v] + 128.0);
             if (r > 255)
                 r = 255;
             if (r < 0)
