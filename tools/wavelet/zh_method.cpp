@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "diag.h"
@@ -89,11 +91,86 @@ std::size_t zh_rank(int n, std::size_t size)
     return n < 0 ? 0 : std::min(static_cast<std::size_t>(n) + 1, size);
 }
 
+namespace {
+
+// The k-th largest of the level's 3 x count values, read in place band by
+// band (the rank does not depend on the order). A buffer keeps candidates:
+// it starts with the first values; whenever it is full, nth_element keeps
+// its k largest and their smallest becomes the bound, and from then on only
+// values above the bound are added (a value equal to it can no longer
+// change the k-th largest). Blocks of values at or below the bound are
+// passed over with one test. Returns false, having looked at all values,
+// when one of them is NaN, which has no rank.
+bool select_kth_in_place(const level_bands& b, std::size_t count, std::size_t k, double& kth)
+{
+    const std::size_t room = 2 * k + 4096;
+    std::vector<double> buffer;
+    try {
+        buffer.reserve(std::min(room, 3 * count));
+    } catch (const std::exception&) {
+        fail("malloc() failed\n");
+    }
+    bool bounded = false;
+    double bound = 0;
+    bool nan = false;
+    const auto compact = [&] {
+        std::nth_element(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(k - 1),
+                         buffer.end(), std::greater<>());
+        buffer.resize(k);
+        bound = buffer[k - 1];
+        bounded = true;
+    };
+    const auto take = [&](double x) {
+        if (std::isnan(x)) {
+            nan = true;
+            return;
+        }
+        if (bounded && !(x > bound))
+            return;
+        buffer.push_back(x);
+        if (buffer.size() == room)
+            compact();
+    };
+    constexpr std::size_t block = 8;
+    for (const double_image* band : b.band) {
+        const double* v = band->data.data();
+        std::size_t i = 0;
+        for (; i + block <= count; i += block) {
+            if (bounded) {
+                bool any = false;  // above the bound, or NaN
+                for (std::size_t j = 0; j < block; ++j)
+                    any |= !(v[i + j] <= bound);
+                if (!any)
+                    continue;
+            }
+            for (std::size_t j = 0; j < block; ++j)
+                take(v[i + j]);
+        }
+        for (; i < count; ++i)
+            take(v[i]);
+    }
+    if (nan)
+        return false;
+    compact();
+    kth = bound;
+    return true;
+}
+
+}  // namespace
+
 double zh_level_threshold(const wavelet_node* level, int n)
 {
-    std::vector<double> values = zh_level_values(level);
-    const std::size_t k = zh_rank(n, values.size());
-    return k == 0 ? 0.0 : kth_largest(std::move(values), k);
+    const level_bands b(level);
+    const std::size_t count = b.band[0]->data.size();
+    if (b.band[1]->data.size() != count || b.band[2]->data.size() != count)
+        fail("detail bands of level %d differ in size\n", level->lh->level);
+    const std::size_t k = zh_rank(n, 3 * count);
+    if (k == 0)
+        return 0.0;
+    double t = 0;
+    if (select_kth_in_place(b, count, k, t))
+        return t;
+    return kth_largest(zh_level_values(level), k);  // NaN among them: the order of the sorts
 }
 
 void zh_embed_level(wavelet_node* level, double alpha, const std::vector<double>& w)
