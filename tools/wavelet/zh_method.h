@@ -42,9 +42,23 @@ double kth_largest(std::vector<double> values, std::size_t k);
 // K = min(n + 1, size): the rank of the level threshold among size values.
 std::size_t zh_rank(int n, std::size_t size);
 
-// The level threshold of a level node for n watermark values (n >= 1): the
-// K-th largest, selected in place on the bands (see kth_largest for a level
-// holding NaN). Bands of different sizes end the run.
+// A marked coefficient: band 0, 1, 2 for LH, HL, HH, and its position.
+struct zh_mark {
+    int band;
+    std::size_t i;
+};
+
+// The level threshold T of a level node for n watermark values (n >= 1) and
+// the coefficients above it in marking order, as for_each_marked gives them
+// (the k-th mark gets w[k]). Selected in place on the bands, in one pass;
+// a level holding NaN takes T from kth_largest and the marks from
+// for_each_marked. Bands of different sizes end the run.
+struct zh_marks {
+    double threshold = 0.0;
+    std::vector<zh_mark> marks;
+};
+zh_marks zh_level_marks(const wavelet_node* level, int n);
+// Its threshold alone.
 double zh_level_threshold(const wavelet_node* level, int n);
 
 // Calls visit(band, i, idx) for each coefficient of the level above t in

@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "pgm_image.h"
@@ -138,10 +139,28 @@ TEST(zh_level_threshold, real_levels_of_camera)
     EXPECT_EQ(above, (std::vector<long>{1000, 1000, 1000, 1000, 767, 191, 47}));
 }
 
-// The selection in place against the sort on levels with many ties and
-// zeros of both signs, with K both below and above the point where the
-// candidate buffer is first cut back; a NaN in a level gives what the
-// sorted copy of the values gives.
+using place = std::pair<int, std::size_t>;  // band, position
+
+std::vector<place> mark_places(const zh_marks& m)
+{
+    std::vector<place> p;
+    for (const zh_mark& at : m.marks)
+        p.emplace_back(at.band, at.i);
+    return p;
+}
+
+// The marks of the walk over the level at threshold t, in its order.
+std::vector<place> walk_places(const wavelet_node* level, double t, int n)
+{
+    std::vector<place> p;
+    for_each_marked(level, t, n, [&](int b, std::size_t i, int) { p.emplace_back(b, i); });
+    return p;
+}
+
+// The selection in place against the sort, and its marks against the walk
+// at that threshold, on levels with many ties and zeros of both signs, with
+// K both below and above the point where the candidate buffer is first cut
+// back; a NaN in a level gives what the sorted copy of the values gives.
 TEST(zh_level_threshold, in_place_selection_matches_the_sort_with_ties_and_signed_zeros)
 {
     std::mt19937 gen(5);
@@ -159,8 +178,10 @@ TEST(zh_level_threshold, in_place_selection_matches_the_sort_with_ties_and_signe
             node_ptr level = level_node(side, side, bands[0], bands[1], bands[2]);
             const std::vector<double> all = zh_level_values(level.get());
             for (const int n : {0, 1, 7, 500, 2047, 3000, 4100, 6143, 12287, 20000}) {
-                const double t = zh_level_threshold(level.get(), n);
-                ASSERT_EQ(t, reference_kth(all, std::min<std::size_t>(n + 1, all.size())))
+                const zh_marks m = zh_level_marks(level.get(), n);
+                ASSERT_EQ(m.threshold, reference_kth(all, std::min<std::size_t>(n + 1, all.size())))
+                    << side << " " << distinct << " " << n;
+                ASSERT_EQ(mark_places(m), walk_places(level.get(), m.threshold, n))
                     << side << " " << distinct << " " << n;
             }
         }
@@ -169,9 +190,11 @@ TEST(zh_level_threshold, in_place_selection_matches_the_sort_with_ties_and_signe
     with_nan[100] = std::nan("");
     node_ptr level = level_node(16, 16, with_nan, random_values(gen, 256, 50),
                                 random_values(gen, 256, 50));
-    for (const int n : {10, 500})
-        EXPECT_EQ(zh_level_threshold(level.get(), n),
-                  kth_largest(zh_level_values(level.get()), zh_rank(n, 768)));
+    for (const int n : {10, 500}) {
+        const zh_marks m = zh_level_marks(level.get(), n);
+        EXPECT_EQ(m.threshold, kth_largest(zh_level_values(level.get()), zh_rank(n, 768)));
+        EXPECT_EQ(mark_places(m), walk_places(level.get(), m.threshold, n));
+    }
 }
 
 using mark = std::tuple<int, std::size_t, int>;  // band, position, index
