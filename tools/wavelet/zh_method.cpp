@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "diag.h"
@@ -89,23 +91,121 @@ std::size_t zh_rank(int n, std::size_t size)
     return n < 0 ? 0 : std::min(static_cast<std::size_t>(n) + 1, size);
 }
 
+namespace {
+
+// A value of the level with its place in the marking order, 3 i + band.
+struct candidate {
+    double value;
+    std::size_t order;
+};
+
+// The level threshold and the marks, read in place band by band (a rank
+// does not depend on the order of the values). A buffer keeps candidates:
+// it starts with the first values; whenever it is full, nth_element keeps
+// its k largest and their smallest becomes the bound, and from then on only
+// values above the bound are added: a value equal to it can no longer change
+// the k-th largest, and the bound never exceeds T, so every value above T
+// is in the buffer at the end. Blocks of values at or below the bound are
+// passed over with one test. Returns false, having looked at all values,
+// when one of them is NaN, which has no rank.
+bool select_in_place(const level_bands& b, std::size_t count, std::size_t k, int n, zh_marks& out)
+{
+    const std::size_t room = 2 * k + 4096;
+    std::vector<candidate> buffer;
+    try {
+        buffer.reserve(std::min(room, 3 * count));
+    } catch (const std::exception&) {
+        fail("malloc() failed\n");
+    }
+    bool bounded = false;
+    double bound = 0;
+    bool nan = false;
+    const auto compact = [&] {
+        std::nth_element(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(k - 1),
+                         buffer.end(),
+                         [](const candidate& x, const candidate& y) { return x.value > y.value; });
+        buffer.resize(k);
+        bound = buffer[k - 1].value;
+        bounded = true;
+    };
+    const auto take = [&](double x, std::size_t order) {
+        if (std::isnan(x)) {
+            nan = true;
+            return;
+        }
+        if (bounded && !(x > bound))
+            return;
+        buffer.push_back({x, order});
+        if (buffer.size() == room)
+            compact();
+    };
+    constexpr std::size_t block = 8;
+    for (std::size_t band = 0; band < 3; ++band) {
+        const double* v = b.band[band]->data.data();
+        std::size_t i = 0;
+        for (; i + block <= count; i += block) {
+            if (bounded) {
+                bool any = false;  // above the bound, or NaN
+                for (std::size_t j = 0; j < block; ++j)
+                    any |= !(v[i + j] <= bound);
+                if (!any)
+                    continue;
+            }
+            for (std::size_t j = i; j < i + block; ++j)
+                take(v[j], 3 * j + band);
+        }
+        for (; i < count; ++i)
+            take(v[i], 3 * i + band);
+    }
+    if (nan)
+        return false;
+    compact();
+    out.threshold = bound;
+    std::vector<std::size_t> above;
+    for (const candidate& c : buffer)
+        if (c.value > bound)
+            above.push_back(c.order);
+    std::sort(above.begin(), above.end());
+    for (const std::size_t order : above)
+        if (out.marks.size() < static_cast<std::size_t>(n))  // holds by the rank of T; kept explicit
+            out.marks.push_back({static_cast<int>(order % 3), order / 3});
+    return true;
+}
+
+}  // namespace
+
+zh_marks zh_level_marks(const wavelet_node* level, int n)
+{
+    const level_bands b(level);
+    const std::size_t count = b.band[0]->data.size();
+    if (b.band[1]->data.size() != count || b.band[2]->data.size() != count)
+        fail("detail bands of level %d differ in size\n", level->lh->level);
+    zh_marks m;
+    const std::size_t k = zh_rank(n, 3 * count);
+    if (k == 0 || select_in_place(b, count, k, n, m))
+        return m;
+    // NaN among the values: the threshold of the sorted copy, and the walk
+    m.threshold = kth_largest(zh_level_values(level), k);
+    for_each_marked(level, m.threshold, n,
+                    [&](int band, std::size_t i, int) { m.marks.push_back({band, i}); });
+    return m;
+}
+
 double zh_level_threshold(const wavelet_node* level, int n)
 {
-    std::vector<double> values = zh_level_values(level);
-    const std::size_t k = zh_rank(n, values.size());
-    return k == 0 ? 0.0 : kth_largest(std::move(values), k);
+    return zh_level_marks(level, n).threshold;
 }
 
 void zh_embed_level(wavelet_node* level, double alpha, const std::vector<double>& w)
 {
     if (w.empty())
         return;
-    const int n = static_cast<int>(w.size());
-    const double t = zh_level_threshold(level, n);
+    const zh_marks m = zh_level_marks(level, static_cast<int>(w.size()));
     const level_bands x(level);
-    for_each_marked(level, t, n, [&](int b, std::size_t i, int idx) {
-        x.band[b]->data[i] *= 1 + alpha * w[static_cast<std::size_t>(idx)];
-    });
+    for (std::size_t idx = 0; idx < m.marks.size(); ++idx) {
+        const zh_mark& at = m.marks[idx];
+        x.band[at.band]->data[at.i] *= 1 + alpha * w[idx];
+    }
 }
 
 int zh_extract_level(const wavelet_node* received, const wavelet_node* original, double alpha,
@@ -114,14 +214,14 @@ int zh_extract_level(const wavelet_node* received, const wavelet_node* original,
     values.clear();
     if (n <= 0)
         return 0;
-    const double t = zh_level_threshold(original, n);
+    const zh_marks m = zh_level_marks(original, n);
     const level_bands o(original);
     const level_bands r(received);
-    for_each_marked(original, t, n, [&](int b, std::size_t i, int) {
+    for (const zh_mark& at : m.marks) {
         if (values.size() >= capacity)
             fail("more marked coefficients than the value array holds\n");
-        const double oc = o.band[b]->data[i];
-        values.push_back(oc == 0 ? 0.0 : (r.band[b]->data[i] / oc - 1) / alpha);
-    });
+        const double oc = o.band[at.band]->data[at.i];
+        values.push_back(oc == 0 ? 0.0 : (r.band[at.band]->data[at.i] / oc - 1) / alpha);
+    }
     return static_cast<int>(values.size());
 }

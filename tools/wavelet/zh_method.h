@@ -42,7 +42,23 @@ double kth_largest(std::vector<double> values, std::size_t k);
 // K = min(n + 1, size): the rank of the level threshold among size values.
 std::size_t zh_rank(int n, std::size_t size);
 
-// The level threshold of a level node for n watermark values (n >= 1).
+// A marked coefficient: band 0, 1, 2 for LH, HL, HH, and its position.
+struct zh_mark {
+    int band;
+    std::size_t i;
+};
+
+// The level threshold T of a level node for n watermark values (n >= 1) and
+// the coefficients above it in marking order, as for_each_marked gives them
+// (the k-th mark gets w[k]). Selected in place on the bands, in one pass;
+// a level holding NaN takes T from kth_largest and the marks from
+// for_each_marked. Bands of different sizes end the run.
+struct zh_marks {
+    double threshold = 0.0;
+    std::vector<zh_mark> marks;
+};
+zh_marks zh_level_marks(const wavelet_node* level, int n);
+// Its threshold alone.
 double zh_level_threshold(const wavelet_node* level, int n);
 
 // Calls visit(band, i, idx) for each coefficient of the level above t in
@@ -52,14 +68,29 @@ double zh_level_threshold(const wavelet_node* level, int n);
 template <class Node, class Visit>
 int for_each_marked(Node* level, double t, int n, Visit&& visit)
 {
-    const double_image* bands[3] = {level->lh->band.get(), level->hl->band.get(),
-                                    level->hh->band.get()};
-    const std::size_t count = bands[0]->data.size();
+    const double* bands[3] = {level->lh->band->data.data(), level->hl->band->data.data(),
+                              level->hh->band->data.data()};
+    const std::size_t count = level->lh->band->data.size();
     int idx = 0;
-    for (std::size_t i = 0; i < count && idx < n; ++i)
+    const auto visit_position = [&](std::size_t i) {
         for (int b = 0; b < 3; ++b)
-            if (bands[b]->data[i] > t && idx < n)  // the bound holds by the rank of t; kept explicit
+            if (bands[b][i] > t && idx < n)  // the bound holds by the rank of t; kept explicit
                 visit(b, i, idx++);
+    };
+    // Most positions hold nothing above t: a block of them is passed over
+    // with one test.
+    constexpr std::size_t block = 8;
+    std::size_t i = 0;
+    for (; i + block <= count && idx < n; i += block) {
+        bool any = false;
+        for (std::size_t j = i; j < i + block; ++j)
+            any |= (bands[0][j] > t) | (bands[1][j] > t) | (bands[2][j] > t);
+        if (any)
+            for (std::size_t j = i; j < i + block && idx < n; ++j)
+                visit_position(j);
+    }
+    for (; i < count && idx < n; ++i)
+        visit_position(i);
     return idx;
 }
 

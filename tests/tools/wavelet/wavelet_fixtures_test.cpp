@@ -1,6 +1,6 @@
 // The wavelet-domain programs against outputs stored in fixtures/: each case
-// runs a program on small real crops (camera 128 x 128, rocket 96 x 64) with
-// fixed signatures and compares its output file and standard output byte for
+// runs a program on small real crops (camera 128 x 128, rocket 96 x 64, a
+// dark corner of astronaut 64 x 64) with fixed signatures and compares its output file and standard output byte for
 // byte with the stored ones (standard output stays empty). The stored outputs were made by an earlier build,
 // so any change to the transform, the kernels or the tools' memory handling
 // that moves one bit shows here. Extractors and the difference tool read the
@@ -89,6 +89,20 @@ const std::vector<fixture_case> cases = {
     {"zh_extract_rocket_zero_d8", "zh_extract",
      {"-e", "0", "-f", "4", "-l", "3", "-s", "%zh.zhsg", "-i", "%rocket96x64.pgm", "%zh_rocket_e0f4.pgm"},
      "zh_rocket_e0f4.zhwm", ""},
+    // A dark corner: many coefficients of 0, so the level thresholds fall
+    // among ties and at or below zero.
+    {"zh_embed_astronaut_dark_periodic_d4", "zh_embed",
+     {"-l", "3", "-s", "%zh.zhsg", "%astronaut64.pgm"}, "zh_astronaut_e2f1.pgm", ""},
+    {"zh_embed_astronaut_dark_zero_cdf97", "zh_embed",
+     {"-e", "0", "-f", "2", "-l", "3", "-s", "%zh.zhsg", "%astronaut64.pgm"}, "zh_astronaut_e0f2.pgm",
+     ""},
+    {"zh_extract_astronaut_dark_periodic_d4", "zh_extract",
+     {"-l", "3", "-s", "%zh.zhsg", "-i", "%astronaut64.pgm", "%zh_astronaut_e2f1.pgm"},
+     "zh_astronaut_e2f1.zhwm", ""},
+    {"zh_extract_astronaut_dark_zero_cdf97", "zh_extract",
+     {"-e", "0", "-f", "2", "-l", "3", "-s", "%zh.zhsg", "-i", "%astronaut64.pgm",
+      "%zh_astronaut_e0f2.pgm"},
+     "zh_astronaut_e0f2.zhwm", ""},
     {"wavelet_diff_camera_image_and_bands", "wavelet_diff",
      {"-q", "-i", "%camera128.pgm", "%ki_camera_e2f1.pgm"}, "diff_camera_e2f2.pgm",
      "diff_camera_e2f2.txt"},

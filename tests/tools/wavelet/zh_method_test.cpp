@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "pgm_image.h"
@@ -137,6 +139,64 @@ TEST(zh_level_threshold, real_levels_of_camera)
     EXPECT_EQ(above, (std::vector<long>{1000, 1000, 1000, 1000, 767, 191, 47}));
 }
 
+using place = std::pair<int, std::size_t>;  // band, position
+
+std::vector<place> mark_places(const zh_marks& m)
+{
+    std::vector<place> p;
+    for (const zh_mark& at : m.marks)
+        p.emplace_back(at.band, at.i);
+    return p;
+}
+
+// The marks of the walk over the level at threshold t, in its order.
+std::vector<place> walk_places(const wavelet_node* level, double t, int n)
+{
+    std::vector<place> p;
+    for_each_marked(level, t, n, [&](int b, std::size_t i, int) { p.emplace_back(b, i); });
+    return p;
+}
+
+// The selection in place against the sort, and its marks against the walk
+// at that threshold, on levels with many ties and zeros of both signs, with
+// K both below and above the point where the candidate buffer is first cut
+// back; a NaN in a level gives what the sorted copy of the values gives.
+TEST(zh_level_threshold, in_place_selection_matches_the_sort_with_ties_and_signed_zeros)
+{
+    std::mt19937 gen(5);
+    std::bernoulli_distribution negative_zero(0.5);
+    for (const int side : {64, 37}) {
+        const std::size_t count = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
+        for (const int distinct : {2, 40, 100000}) {
+            std::vector<double> bands[3];
+            for (auto& b : bands) {
+                b = random_values(gen, count, distinct);
+                for (double& x : b)
+                    if (x == 0 && negative_zero(gen))
+                        x = -0.0;
+            }
+            node_ptr level = level_node(side, side, bands[0], bands[1], bands[2]);
+            const std::vector<double> all = zh_level_values(level.get());
+            for (const int n : {0, 1, 7, 500, 2047, 3000, 4100, 6143, 12287, 20000}) {
+                const zh_marks m = zh_level_marks(level.get(), n);
+                ASSERT_EQ(m.threshold, reference_kth(all, std::min<std::size_t>(n + 1, all.size())))
+                    << side << " " << distinct << " " << n;
+                ASSERT_EQ(mark_places(m), walk_places(level.get(), m.threshold, n))
+                    << side << " " << distinct << " " << n;
+            }
+        }
+    }
+    std::vector<double> with_nan = random_values(gen, 256, 50);
+    with_nan[100] = std::nan("");
+    node_ptr level = level_node(16, 16, with_nan, random_values(gen, 256, 50),
+                                random_values(gen, 256, 50));
+    for (const int n : {10, 500}) {
+        const zh_marks m = zh_level_marks(level.get(), n);
+        EXPECT_EQ(m.threshold, kth_largest(zh_level_values(level.get()), zh_rank(n, 768)));
+        EXPECT_EQ(mark_places(m), walk_places(level.get(), m.threshold, n));
+    }
+}
+
 using mark = std::tuple<int, std::size_t, int>;  // band, position, index
 
 std::vector<mark> marks(const wavelet_node* level, double t, int n)
@@ -162,6 +222,29 @@ TEST(for_each_marked, interleaved_order_and_the_stop_before_a_position)
     // strictly above: values equal to T are not marked
     EXPECT_EQ(marks(level.get(), 7, 10), (std::vector<mark>{{1, 2, 0}, {2, 2, 1}}));
     EXPECT_TRUE(marks(level.get(), 0, 0).empty());
+}
+
+// The walk against a plain interleaved loop on bands whose size is not a
+// multiple of the walk's blocks, for thresholds that take few and many.
+TEST(for_each_marked, matches_a_plain_walk)
+{
+    std::mt19937 gen(9);
+    const int w = 13, h = 7;
+    const std::size_t count = w * h;
+    node_ptr level = level_node(w, h, random_values(gen, count, 30), random_values(gen, count, 30),
+                                random_values(gen, count, 30));
+    const double* b[3] = {level->lh->band->data.data(), level->hl->band->data.data(),
+                          level->hh->band->data.data()};
+    for (const double t : {-20.0, 0.0, 12.0, 14.5, 15.0})
+        for (const int n : {0, 1, 5, 40, 1000}) {
+            std::vector<mark> expected;
+            int idx = 0;
+            for (std::size_t i = 0; i < count && idx < n; ++i)
+                for (int k = 0; k < 3; ++k)
+                    if (b[k][i] > t && idx < n)
+                        expected.emplace_back(k, i, idx++);
+            EXPECT_EQ(marks(level.get(), t, n), expected) << t << " " << n;
+        }
 }
 
 TEST(zh_embed_level, multiplies_the_coefficients_above_the_threshold)
