@@ -3,9 +3,14 @@
 # pamtopnm copying the same image, the floor of reading and writing it.
 # For each side (camera.pgm scaled to side x side) every program and its
 # peer run in turn, `runs` times; one line per program and size gives the
-# median wall time of each, their ratio, the time per megapixel, the ratio
-# to the next smaller size's time per megapixel (1.00: time linear in the
-# pixels) and the peak resident memory per pixel.
+# median wall time of each, their ratio, the program's median user and
+# kernel (sys) CPU time, the time per megapixel, the ratio to the next
+# smaller size's time per megapixel (1.00: time linear in the pixels) and
+# the peak resident memory per pixel. Each program runs once untimed
+# before its timed runs: some virtual machines give memory a process frees
+# back to their host after a few seconds, and the next process to touch it
+# then pays the host's page faults, many times the program's own work; that
+# cost shows as sys time.
 # Each result is checked: pamtopnm's copy against the image, every run's
 # output against the first run's, and the chain through the comparator
 # (ki_compare, xe_compare, dg_compare, xa_compare, zh_compare), whose
@@ -35,16 +40,16 @@ trap 'rm -rf "$work"' EXIT
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
 # timed OUT COMMAND...: runs the command with standard output to OUT; sets
-# `seconds` (wall) and `kib` (peak resident memory)
+# `seconds` (wall), `kib` (peak resident memory), `user` and `sys` (CPU seconds)
 timed() {
     local out=$1 start end
     shift
     start=$EPOCHREALTIME
-    /usr/bin/time -f '%M' -o "$work/peak" "$@" > "$out" 2> "$work/err" \
+    /usr/bin/time -f '%M %U %S' -o "$work/peak" "$@" > "$out" 2> "$work/err" \
         || { echo "failed: $* ($(cat "$work/err"))" >&2; exit 1; }
     end=$EPOCHREALTIME
     seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
-    kib=$(cat "$work/peak")
+    read -r kib user sys < "$work/peak"
 }
 
 # The command line of a program on the image of the current side; its
@@ -93,8 +98,8 @@ check_of() {
 }
 
 printf 'load average at start: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-13s %5s %9s %9s %6s %8s %6s %7s  %s\n' program side "wall (s)" "floor (s)" "ratio" \
-    "s/Mpixel" linear "B/pixel" check
+printf '%-13s %5s %9s %9s %6s %6s %6s %8s %6s %7s  %s\n' program side "wall (s)" "floor (s)" "ratio" \
+    user sys "s/Mpixel" linear "B/pixel" check
 declare -A per_mpixel
 for side in $sides; do
     pixels=$((side * side))
@@ -109,13 +114,14 @@ for side in $sides; do
     done
     for program in $programs; do
         read -r -a cmd <<< "$(command_of "$program")"
-        walls=() floors=() peak=0
+        walls=() floors=() users=() syss=() peak=0
+        timed "$work/out.0" "${cmd[@]}"
         for ((i = 0; i < runs; i++)); do
             timed "$work/copy.pgm" pamtopnm "$work/host.pgm"
             floors+=("$seconds")
             cmp -s "$work/copy.pgm" "$work/host.pgm" || { echo "pamtopnm copy differs" >&2; exit 1; }
             timed "$work/out.$i" "${cmd[@]}"
-            walls+=("$seconds")
+            walls+=("$seconds") users+=("$user") syss+=("$sys")
             ((kib > peak)) && peak=$kib
             if ((i > 0)); then
                 cmp -s "$work/out.$i" "$work/out.0" || { echo "$program: runs differ" >&2; exit 1; }
@@ -128,8 +134,9 @@ for side in $sides; do
         linear=$(awk -v r="$rate" -v s="${per_mpixel[$program]:-}" \
             'BEGIN { if (s == "") print "-"; else printf "%.2f", r / s }')
         per_mpixel[$program]=$rate
-        printf '%-13s %5d %9.3f %9.3f %6.2f %8.4f %6s %7.1f  %s\n' "$program" "$side" "$wall" \
-            "$floor" "$(awk -v a="$wall" -v b="$floor" 'BEGIN { print a / b }')" "$rate" "$linear" \
+        printf '%-13s %5d %9.3f %9.3f %6.2f %6.2f %6.2f %8.4f %6s %7.1f  %s\n' "$program" "$side" \
+            "$wall" "$floor" "$(awk -v a="$wall" -v b="$floor" 'BEGIN { print a / b }')" \
+            "$(median "${users[@]}")" "$(median "${syss[@]}")" "$rate" "$linear" \
             "$(awk -v k="$peak" -v p="$pixels" 'BEGIN { print k * 1024 / p }')" \
             "$(check_of "$program" "$work/out.0" | sed "s|$bin/||g")"
         rm -f "$work/out.0"
