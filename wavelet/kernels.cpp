@@ -40,6 +40,21 @@ namespace {
 
 using index = long long;
 
+// The interior and column loops carry nearly all of the transform's time.
+// They are compiled for AVX-512, AVX2 and plain x86-64, the widest that the
+// processor runs being chosen when the program starts: wider vector lanes
+// only compute more independent outputs side by side, each summing its
+// terms in the same order (no fused multiply-add: contraction is off for
+// the whole build), so every variant gives the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define WAVELET_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define WAVELET_VECTOR_CLONES
+#endif
+// The loops themselves are inlined into each variant, so that each is
+// compiled for that variant's instruction set.
+#define WAVELET_INLINE [[gnu::always_inline]] inline
+
 index ceil_half(index a)
 {
     return a >= 0 ? (a + 1) / 2 : -((-a) / 2);
@@ -199,7 +214,7 @@ interior synthesis_interior(const wavelet_filter& f, index n, index m, index par
 // need not be zeroed first (0.0 + the first product: the same bits as
 // adding to a zeroed output, signed zeros included).
 template <int T, bool Store>
-void analysis_run(const double* h, const double* x, double* y, index first, index last, index s,
+WAVELET_INLINE void analysis_run(const double* h, const double* x, double* y, index first, index last, index s,
                   index taps)
 {
     const index count = T > 0 ? T : taps;
@@ -213,7 +228,7 @@ void analysis_run(const double* h, const double* x, double* y, index first, inde
 }
 
 template <int T, bool Store>
-void synthesis_run(const double* h, const double* x, index q, double* y, index first, index last,
+WAVELET_INLINE void synthesis_run(const double* h, const double* x, index q, double* y, index first, index last,
                    index terms)
 {
     const index count = T > 0 ? T : terms;
@@ -227,7 +242,7 @@ void synthesis_run(const double* h, const double* x, index q, double* y, index f
 }
 
 template <bool Store>
-void analysis_interior_run(const double* h, const double* x, double* y, index first, index last,
+WAVELET_VECTOR_CLONES void analysis_interior_run(const double* h, const double* x, double* y, index first, index last,
                            index s, index taps)
 {
     switch (taps) {
@@ -244,7 +259,7 @@ void analysis_interior_run(const double* h, const double* x, double* y, index fi
 }
 
 template <bool Store>
-void synthesis_interior_run(const double* h, const double* x, index q, double* y, index first,
+WAVELET_VECTOR_CLONES void synthesis_interior_run(const double* h, const double* x, index q, double* y, index first,
                             index last, index terms)
 {
     switch (terms) {
@@ -323,7 +338,7 @@ void filter_all_rows(double_image& out, const double_image& in, const wavelet_fi
 // rows[t][c] for t = 0 .. count - 1 in order, summed in a register per column
 // (Store: from 0.0, writing y[c]).
 template <int T, bool Store>
-void column_run(const double* const* rows, const double* taps, index count, double* y, int cols)
+WAVELET_INLINE void column_run(const double* const* rows, const double* taps, index count, double* y, int cols)
 {
     const index n = T > 0 ? T : count;
     for (int c = 0; c < cols; ++c) {
@@ -335,7 +350,7 @@ void column_run(const double* const* rows, const double* taps, index count, doub
 }
 
 template <bool Store>
-void column_terms(const double* const* rows, const double* taps, index count, double* y, int cols)
+WAVELET_VECTOR_CLONES void column_terms(const double* const* rows, const double* taps, index count, double* y, int cols)
 {
     switch (count) {
     case 0:
