@@ -403,6 +403,64 @@ void column_kernel(double* y, int cols, index i, index n, Row&& row, const wavel
     });
 }
 
+// Columns of one block of filter_column_rows: 4 KB of each input row, so
+// that the rows of the jobs stay in the first-level cache.
+constexpr int column_block = 512;
+// Most jobs that filter_column_rows gathers at once.
+constexpr std::size_t most_jobs = 8;
+
+template <kernel_mode K>
+void column_jobs(std::span<const column_job> jobs, index i, int kernel)
+{
+    struct gathered {
+        const double* rows[max_gathered];
+        double taps[max_gathered];
+        index count = 0;
+    };
+    gathered terms[most_jobs];
+    bool together = jobs.size() <= most_jobs;
+    int widest = 0;
+    for (std::size_t j = 0; together && j < jobs.size(); ++j) {
+        const column_job& job = jobs[j];
+        if (job.n <= 0 || job.cols <= 0) {
+            together = false;
+            break;
+        }
+        gathered& g = terms[j];
+        for_each_term<K>(*job.filter, i, job.n, [&](double h, index k) {
+            if (g.count < max_gathered) {
+                g.taps[g.count] = h;
+                g.rows[g.count] = (*job.row)(k);
+            }
+            ++g.count;
+        });
+        together = g.count <= max_gathered;
+        widest = std::max(widest, job.cols);
+    }
+    if (!together) {
+        for (const column_job& job : jobs)
+            (job.store ? filter_column_row_store : filter_column_row)(
+                job.out, job.cols, static_cast<int>(i), job.n, *job.row, *job.filter, kernel);
+        return;
+    }
+    const double* rows[max_gathered];
+    for (int c0 = 0; c0 < widest; c0 += column_block) {
+        for (std::size_t j = 0; j < jobs.size(); ++j) {
+            const column_job& job = jobs[j];
+            if (c0 >= job.cols)
+                continue;
+            const gathered& g = terms[j];
+            for (index t = 0; t < g.count; ++t)
+                rows[t] = g.rows[t] + c0;
+            const int cols = std::min(column_block, job.cols - c0);
+            if (job.store)
+                column_terms<true>(rows, g.taps, g.count, job.out + c0, cols);
+            else
+                column_terms<false>(rows, g.taps, g.count, job.out + c0, cols);
+        }
+    }
+}
+
 template <kernel_mode K>
 void filter_all_columns(double_image& out, const double_image& in, const wavelet_filter& filter)
 {
@@ -539,4 +597,15 @@ void filter_column_row_store(double* out, int cols, int i, int n, const row_acce
     with_kernel(kernel, [&](auto k) {
         column_kernel<k.value, true>(out, cols, i, n, row, filter);
     });
+}
+
+void filter_column_rows(std::span<const column_job> jobs, int i, int kernel)
+{
+    if (kernel < 0 || kernel >= kernel_count) {
+        for (const column_job& job : jobs)
+            if (job.store)
+                filter_column_row_store(job.out, job.cols, i, job.n, *job.row, *job.filter, kernel);
+        return;
+    }
+    with_kernel(kernel, [&](auto k) { column_jobs<k.value>(jobs, i, kernel); });
 }
