@@ -272,6 +272,41 @@ WAVELET_VECTOR_CLONES void synthesis_interior_run(const double* h, const double*
     }
 }
 
+// Two analysis filters of the same start and tap count over one line (the
+// low and high pass of an orthogonal bank): y[i] and z[i] from 0.0, each
+// adding its own terms in order, reading each input sample once for both.
+template <int T>
+WAVELET_INLINE void analysis_pair_run(const double* h, const double* g, const double* x, double* y,
+                                      double* z, index first, index last, index s)
+{
+    for (index i = first; i <= last; ++i) {
+        const double* xi = x + (2 * i - s);
+        double sum_h = 0.0;
+        double sum_g = 0.0;
+        for (index t = 0; t < T; ++t) {
+            sum_h += h[t] * xi[-t];
+            sum_g += g[t] * xi[-t];
+        }
+        y[i] = sum_h;
+        z[i] = sum_g;
+    }
+}
+
+// False when no pair loop is compiled for the tap count.
+WAVELET_VECTOR_CLONES bool analysis_pair_interior_run(const double* h, const double* g,
+                                                      const double* x, double* y, double* z,
+                                                      index first, index last, index s,
+                                                      index taps)
+{
+    switch (taps) {
+    case 2: analysis_pair_run<2>(h, g, x, y, z, first, last, s); return true;
+    case 4: analysis_pair_run<4>(h, g, x, y, z, first, last, s); return true;
+    case 6: analysis_pair_run<6>(h, g, x, y, z, first, last, s); return true;
+    case 8: analysis_pair_run<8>(h, g, x, y, z, first, last, s); return true;
+    default: return false;
+    }
+}
+
 // Visits the positions 0 .. count - 1 outside the interior.
 template <typename Visit>
 void for_each_end(const interior& in, index count, Visit&& visit)
@@ -321,6 +356,36 @@ void row_kernel(const double* x, index n, double* y, index m, const wavelet_filt
             for_each_end(in, (m - parity + 1) / 2, [&](index u) { one_sample(2 * u + parity); });
         }
     }
+}
+
+// Store row kernels of two analysis filters over the same line: one walk
+// for both when they share start and tap count (their interiors then agree)
+// and a pair loop exists, else one after the other.
+template <kernel_mode K>
+void row_kernel_pair(const double* x, index n, double* y, double* z, index m,
+                     const wavelet_filter& f, const wavelet_filter& g)
+{
+    static_assert(is_analysis(K));
+    const index s = f.start;
+    const index e = last_tap(f);
+    const bool paired = e >= s && g.start == s && last_tap(g) == e;
+    const interior in = analysis_interior(f, n, m);
+    if (!paired || !analysis_pair_interior_run(f.taps.data(), g.taps.data(), x, y, z, in.first,
+                                               in.last, s, e - s + 1)) {
+        row_kernel<K, true>(x, n, y, m, f);
+        row_kernel<K, true>(x, n, z, m, g);
+        return;
+    }
+    for_each_end(in, m, [&](index i) {
+        double sum = 0.0;
+        for_each_term<K>(f, i, n, [&](double tap, index k) { sum += tap * x[k]; });
+        y[i] = sum;
+    });
+    for_each_end(in, m, [&](index i) {
+        double sum = 0.0;
+        for_each_term<K>(g, i, n, [&](double tap, index k) { sum += tap * x[k]; });
+        z[i] = sum;
+    });
 }
 
 template <kernel_mode K>
@@ -608,4 +673,29 @@ void filter_column_rows(std::span<const column_job> jobs, int i, int kernel)
         return;
     }
     with_kernel(kernel, [&](auto k) { column_jobs<k.value>(jobs, i, kernel); });
+}
+
+void filter_row_pair_store(double* out, double* other, int out_width, const double* in,
+                           int in_width, const wavelet_filter& filter,
+                           const wavelet_filter& other_filter, int kernel)
+{
+    if (out_width <= 0)
+        return;
+    if (in_width <= 0 || kernel < 0 || kernel >= kernel_count || kernel % 2 != 0) {
+        filter_row_store(out, out_width, in, in_width, filter, kernel);
+        filter_row_store(other, out_width, in, in_width, other_filter, kernel);
+        return;
+    }
+    using mode = kernel_mode;
+    switch (static_cast<mode>(kernel)) {
+    case mode::analysis_zero:
+        return row_kernel_pair<mode::analysis_zero>(in, in_width, out, other, out_width, filter,
+                                                    other_filter);
+    case mode::analysis_periodic:
+        return row_kernel_pair<mode::analysis_periodic>(in, in_width, out, other, out_width,
+                                                        filter, other_filter);
+    default:
+        return row_kernel_pair<mode::analysis_symmetric>(in, in_width, out, other, out_width,
+                                                         filter, other_filter);
+    }
 }

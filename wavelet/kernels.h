@@ -65,6 +65,11 @@ void filter_row(double* out, int out_width, const double* in, int in_width,
 // output gives, so the output need not be cleared first.
 void filter_row_store(double* out, int out_width, const double* in, int in_width,
                       const wavelet_filter& filter, int kernel);
+// filter_row_store of two filters over the same input, into out and other:
+// the same results, the input read once for both where the filters allow.
+void filter_row_pair_store(double* out, double* other, int out_width, const double* in,
+                           int in_width, const wavelet_filter& filter,
+                           const wavelet_filter& other_filter, int kernel);
 // One output row of filter_columns, for inputs made a row at a time: adds
 // output row i of the kernel over column lines of n samples to the `cols`
 // samples of out; row(k) gives input row k (at least `cols` samples). The

@@ -136,8 +136,8 @@ private:
         double* low = samples_.data() + static_cast<std::size_t>(slot) * 2 * half_;
         double* high = low + half_;
         const double* line = input_(static_cast<int>(k));
-        filter_row_store(low, half_, line, width_, bank_.filter[1], kernel_);
-        filter_row_store(high, half_, line, width_, bank_.filter[0], kernel_);
+        filter_row_pair_store(low, high, half_, line, width_, bank_.filter[1], bank_.filter[0],
+                              kernel_);
         row_[slot] = k;
         return slot;
     }
