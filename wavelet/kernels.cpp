@@ -307,6 +307,42 @@ WAVELET_VECTOR_CLONES bool analysis_pair_interior_run(const double* h, const dou
     }
 }
 
+// Synthesis of one parity from two lines with filters of the same start and
+// term count (the low and high pass of an orthogonal bank): y[2u] from 0.0
+// adds the terms over x in order, then those over w, the sum that a store
+// of x's and an addition of w's give.
+template <int T>
+WAVELET_INLINE void synthesis_pair_run(const double* h, const double* x, const double* g,
+                                       const double* w, index q, double* y, index first,
+                                       index last)
+{
+    for (index u = first; u <= last; ++u) {
+        const double* xu = x + (u + q);
+        const double* wu = w + (u + q);
+        double sum = 0.0;
+        for (index t = 0; t < T; ++t)
+            sum += h[2 * t] * xu[t];
+        for (index t = 0; t < T; ++t)
+            sum += g[2 * t] * wu[t];
+        y[2 * u] = sum;
+    }
+}
+
+// False when no pair loop is compiled for the term count.
+WAVELET_VECTOR_CLONES bool synthesis_pair_interior_run(const double* h, const double* x,
+                                                       const double* g, const double* w, index q,
+                                                       double* y, index first, index last,
+                                                       index terms)
+{
+    switch (terms) {
+    case 1: synthesis_pair_run<1>(h, x, g, w, q, y, first, last); return true;
+    case 2: synthesis_pair_run<2>(h, x, g, w, q, y, first, last); return true;
+    case 3: synthesis_pair_run<3>(h, x, g, w, q, y, first, last); return true;
+    case 4: synthesis_pair_run<4>(h, x, g, w, q, y, first, last); return true;
+    default: return false;
+    }
+}
+
 // Visits the positions 0 .. count - 1 outside the interior.
 template <typename Visit>
 void for_each_end(const interior& in, index count, Visit&& visit)
@@ -386,6 +422,46 @@ void row_kernel_pair(const double* x, index n, double* y, double* z, index m,
         for_each_term<K>(g, i, n, [&](double tap, index k) { sum += tap * x[k]; });
         z[i] = sum;
     });
+}
+
+// Store row kernel of f over x, then row kernel of g over w added, for
+// synthesis filters of the same start and tap count over lines of the same
+// length: one walk for both when pair loops exist for the term counts of
+// both parities, else one after the other.
+template <kernel_mode K>
+void synthesis_row_pair(double* y, index m, const double* x, const double* w, index n,
+                        const wavelet_filter& f, const wavelet_filter& g)
+{
+    static_assert(!is_analysis(K));
+    const index s = f.start;
+    const index e = last_tap(f);
+    const bool paired = e >= s && g.start == s && last_tap(g) == e &&
+                        floor_half(e) - ceil_half(s) + 1 <= 4 &&
+                        floor_half(1 + e) - ceil_half(1 + s) + 1 <= 4;
+    if (!paired) {
+        row_kernel<K, true>(x, n, y, m, f);
+        row_kernel<K, false>(w, n, y, m, g);
+        return;
+    }
+    const auto one_sample = [&](index i) {
+        double sum = 0.0;
+        for_each_term<K>(f, i, n, [&](double tap, index k) { sum += tap * x[k]; });
+        for_each_term<K>(g, i, n, [&](double tap, index k) { sum += tap * w[k]; });
+        y[i] = sum;
+    };
+    for (index parity = 0; parity < 2; ++parity) {
+        const interior in = synthesis_interior(f, n, m, parity);
+        const index qa = ceil_half(parity + s);
+        const index qb = floor_half(parity + e);
+        const index tap = 2 * qa - parity - s;  // of the first term
+        if (qb < qa)  // no terms: the outputs of this parity are 0
+            for (index u = std::max<index>(in.first, 0); u <= in.last; ++u)
+                y[2 * u + parity] = 0.0;
+        else
+            synthesis_pair_interior_run(f.taps.data() + tap, x, g.taps.data() + tap, w, qa,
+                                        y + parity, in.first, in.last, qb - qa + 1);
+        for_each_end(in, (m - parity + 1) / 2, [&](index u) { one_sample(2 * u + parity); });
+    }
 }
 
 template <kernel_mode K>
@@ -697,5 +773,30 @@ void filter_row_pair_store(double* out, double* other, int out_width, const doub
     default:
         return row_kernel_pair<mode::analysis_symmetric>(in, in_width, out, other, out_width,
                                                          filter, other_filter);
+    }
+}
+
+void filter_row_pair(double* out, int out_width, const double* in, const double* other,
+                     int in_width, const wavelet_filter& filter,
+                     const wavelet_filter& other_filter, int kernel)
+{
+    if (out_width <= 0)
+        return;
+    if (in_width <= 0 || kernel < 0 || kernel >= kernel_count || kernel % 2 == 0) {
+        filter_row_store(out, out_width, in, in_width, filter, kernel);
+        filter_row(out, out_width, other, in_width, other_filter, kernel);
+        return;
+    }
+    using mode = kernel_mode;
+    switch (static_cast<mode>(kernel)) {
+    case mode::synthesis_zero:
+        return synthesis_row_pair<mode::synthesis_zero>(out, out_width, in, other, in_width,
+                                                        filter, other_filter);
+    case mode::synthesis_periodic:
+        return synthesis_row_pair<mode::synthesis_periodic>(out, out_width, in, other, in_width,
+                                                            filter, other_filter);
+    default:
+        return synthesis_row_pair<mode::synthesis_symmetric>(out, out_width, in, other,
+                                                             in_width, filter, other_filter);
     }
 }

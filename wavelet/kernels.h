@@ -70,6 +70,12 @@ void filter_row_store(double* out, int out_width, const double* in, int in_width
 void filter_row_pair_store(double* out, double* other, int out_width, const double* in,
                            int in_width, const wavelet_filter& filter,
                            const wavelet_filter& other_filter, int kernel);
+// filter_row_store of in and filter, then filter_row of other (as many
+// samples) and other_filter added: the same results, in one walk over the
+// output where the filters allow.
+void filter_row_pair(double* out, int out_width, const double* in, const double* other,
+                     int in_width, const wavelet_filter& filter,
+                     const wavelet_filter& other_filter, int kernel);
 // One output row of filter_columns, for inputs made a row at a time: adds
 // output row i of the kernel over column lines of n samples to the `cols`
 // samples of out; row(k) gives input row k (at least `cols` samples). The

@@ -285,8 +285,13 @@ int synthesize_rows(const double_image& a, const double_image& b, const double_i
         };
         filter_column_rows(jobs, y, kernel);
         double* line = target(y);
-        filter_row_store(line, width, low_row.data(), a.width, low, kernel);
-        filter_row(line, width, high_row.data(), c.width, high, kernel);
+        if (a.width == c.width) {
+            filter_row_pair(line, width, low_row.data(), high_row.data(), a.width, low, high,
+                            kernel);
+        } else {
+            filter_row_store(line, width, low_row.data(), a.width, low, kernel);
+            filter_row(line, width, high_row.data(), c.width, high, kernel);
+        }
         if (sink)
             sink(y, line, width);
     }
