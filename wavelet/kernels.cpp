@@ -32,7 +32,11 @@
 // accumulate them along a line, the column dispatcher adds the terms of an
 // output row across all its columns at once, walking memory row by row. The
 // row dispatcher gives interior samples, whose window lies inside the line, a
-// plain loop over the taps without boundary tests. All paths give every
+// plain loop over the taps without boundary tests. Output rows that read
+// the same input rows (column jobs) walk the columns together in blocks,
+// and the two filters of an orthogonal bank share one walk over a line (the
+// analysis pair over one input, the synthesis pair into one output, the
+// second filter's terms following the first's). All paths give every
 // output sample the same sums in the same order, so their results agree bit
 // for bit.
 
