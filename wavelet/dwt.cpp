@@ -34,6 +34,16 @@ int refuse(const std::string& name)
     return -1;
 }
 
+// The row conversions run once per sample in and out of the transform:
+// compiled for AVX-512, AVX2 and plain x86-64, the widest that the
+// processor runs chosen at start-up; every variant converts each sample
+// alone, exactly, so all give the same values.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define DWT_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define DWT_VECTOR_CLONES
+#endif
+
 // A reconstructed sample as a gray value: rounded half up and clipped to
 // 0 .. 255 in double before the conversion (NaN gives 0).
 // Written without branches so that a row of samples converts in vector steps.
@@ -42,6 +52,21 @@ gray round_and_clip(double r)
     const double v = r + 0.5;
     const double clipped = v >= 0.0 ? (v < 256.0 ? v : 255.0) : 0.0;
     return static_cast<gray>(static_cast<int>(clipped));
+}
+
+DWT_VECTOR_CLONES void gray_from_samples(gray* row, const double* samples, int count)
+{
+    for (int x = 0; x < count; ++x)
+        row[x] = round_and_clip(samples[x]);
+}
+
+// Through int: gray samples are at most Netpbm's 65535, and the signed
+// conversion, unlike the unsigned one, runs in vector steps.
+template <typename Sample>
+DWT_VECTOR_CLONES void samples_from_row(double* out, const Sample* row, int count)
+{
+    for (int x = 0; x < count; ++x)
+        out[x] = static_cast<int>(row[x]);
 }
 
 } // namespace
@@ -106,13 +131,8 @@ node_ptr decompose_rows(const Sample* const* rows, const std::function<void()>& 
         print_error(error_text(wavelet_error_memory));
         return nullptr;
     }
-    // Through int: gray samples are at most Netpbm's 65535, and the signed
-    // conversion, unlike the unsigned one, runs in vector steps.
     const line_source source = [&](int y) {
-        const Sample* row = rows[y];
-        double* out = line.data();
-        for (int x = 0; x < state.width; ++x)
-            out[x] = static_cast<int>(row[x]);
+        samples_from_row(line.data(), rows[y], state.width);
         return line.data();
     };
     return wavelet_decompose(state.width, state.height, source, state.levels, state.banks,
@@ -147,8 +167,7 @@ int reconstruct_gray(const wavelet_node* root, const std::function<gray*(int y)>
             return;
         gray* row = target(y);
         const int covered = std::clamp(width, 0, state.width);
-        for (int x = 0; x < covered; ++x)  // apart from the rest: a loop of vector steps
-            row[x] = round_and_clip(samples[x]);
+        gray_from_samples(row, samples, covered);
         std::fill(row + covered, row + state.width, gray{0});
         if (done)
             done(y, row);

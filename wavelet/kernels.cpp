@@ -32,13 +32,32 @@
 // accumulate them along a line, the column dispatcher adds the terms of an
 // output row across all its columns at once, walking memory row by row. The
 // row dispatcher gives interior samples, whose window lies inside the line, a
-// plain loop over the taps without boundary tests. All paths give every
+// plain loop over the taps without boundary tests. Output rows that read
+// the same input rows (column jobs) walk the columns together in blocks,
+// and the two filters of an orthogonal bank share one walk over a line (the
+// analysis pair over one input, the synthesis pair into one output, the
+// second filter's terms following the first's). All paths give every
 // output sample the same sums in the same order, so their results agree bit
 // for bit.
 
 namespace {
 
 using index = long long;
+
+// The interior and column loops carry nearly all of the transform's time.
+// They are compiled for AVX-512, AVX2 and plain x86-64, the widest that the
+// processor runs being chosen when the program starts: wider vector lanes
+// only compute more independent outputs side by side, each summing its
+// terms in the same order (no fused multiply-add: contraction is off for
+// the whole build), so every variant gives the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define WAVELET_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define WAVELET_VECTOR_CLONES
+#endif
+// The loops themselves are inlined into each variant, so that each is
+// compiled for that variant's instruction set.
+#define WAVELET_INLINE [[gnu::always_inline]] inline
 
 index ceil_half(index a)
 {
@@ -199,7 +218,7 @@ interior synthesis_interior(const wavelet_filter& f, index n, index m, index par
 // need not be zeroed first (0.0 + the first product: the same bits as
 // adding to a zeroed output, signed zeros included).
 template <int T, bool Store>
-void analysis_run(const double* h, const double* x, double* y, index first, index last, index s,
+WAVELET_INLINE void analysis_run(const double* h, const double* x, double* y, index first, index last, index s,
                   index taps)
 {
     const index count = T > 0 ? T : taps;
@@ -213,7 +232,7 @@ void analysis_run(const double* h, const double* x, double* y, index first, inde
 }
 
 template <int T, bool Store>
-void synthesis_run(const double* h, const double* x, index q, double* y, index first, index last,
+WAVELET_INLINE void synthesis_run(const double* h, const double* x, index q, double* y, index first, index last,
                    index terms)
 {
     const index count = T > 0 ? T : terms;
@@ -227,7 +246,7 @@ void synthesis_run(const double* h, const double* x, index q, double* y, index f
 }
 
 template <bool Store>
-void analysis_interior_run(const double* h, const double* x, double* y, index first, index last,
+WAVELET_VECTOR_CLONES void analysis_interior_run(const double* h, const double* x, double* y, index first, index last,
                            index s, index taps)
 {
     switch (taps) {
@@ -244,7 +263,7 @@ void analysis_interior_run(const double* h, const double* x, double* y, index fi
 }
 
 template <bool Store>
-void synthesis_interior_run(const double* h, const double* x, index q, double* y, index first,
+WAVELET_VECTOR_CLONES void synthesis_interior_run(const double* h, const double* x, index q, double* y, index first,
                             index last, index terms)
 {
     switch (terms) {
@@ -254,6 +273,77 @@ void synthesis_interior_run(const double* h, const double* x, index q, double* y
     case 4: return synthesis_run<4, Store>(h, x, q, y, first, last, terms);
     case 5: return synthesis_run<5, Store>(h, x, q, y, first, last, terms);
     default: return synthesis_run<0, Store>(h, x, q, y, first, last, terms);
+    }
+}
+
+// Two analysis filters of the same start and tap count over one line (the
+// low and high pass of an orthogonal bank): y[i] and z[i] from 0.0, each
+// adding its own terms in order, reading each input sample once for both.
+template <int T>
+WAVELET_INLINE void analysis_pair_run(const double* h, const double* g, const double* x, double* y,
+                                      double* z, index first, index last, index s)
+{
+    for (index i = first; i <= last; ++i) {
+        const double* xi = x + (2 * i - s);
+        double sum_h = 0.0;
+        double sum_g = 0.0;
+        for (index t = 0; t < T; ++t) {
+            sum_h += h[t] * xi[-t];
+            sum_g += g[t] * xi[-t];
+        }
+        y[i] = sum_h;
+        z[i] = sum_g;
+    }
+}
+
+// False when no pair loop is compiled for the tap count.
+WAVELET_VECTOR_CLONES bool analysis_pair_interior_run(const double* h, const double* g,
+                                                      const double* x, double* y, double* z,
+                                                      index first, index last, index s,
+                                                      index taps)
+{
+    switch (taps) {
+    case 2: analysis_pair_run<2>(h, g, x, y, z, first, last, s); return true;
+    case 4: analysis_pair_run<4>(h, g, x, y, z, first, last, s); return true;
+    case 6: analysis_pair_run<6>(h, g, x, y, z, first, last, s); return true;
+    case 8: analysis_pair_run<8>(h, g, x, y, z, first, last, s); return true;
+    default: return false;
+    }
+}
+
+// Synthesis of one parity from two lines with filters of the same start and
+// term count (the low and high pass of an orthogonal bank): y[2u] from 0.0
+// adds the terms over x in order, then those over w, the sum that a store
+// of x's and an addition of w's give.
+template <int T>
+WAVELET_INLINE void synthesis_pair_run(const double* h, const double* x, const double* g,
+                                       const double* w, index q, double* y, index first,
+                                       index last)
+{
+    for (index u = first; u <= last; ++u) {
+        const double* xu = x + (u + q);
+        const double* wu = w + (u + q);
+        double sum = 0.0;
+        for (index t = 0; t < T; ++t)
+            sum += h[2 * t] * xu[t];
+        for (index t = 0; t < T; ++t)
+            sum += g[2 * t] * wu[t];
+        y[2 * u] = sum;
+    }
+}
+
+// False when no pair loop is compiled for the term count.
+WAVELET_VECTOR_CLONES bool synthesis_pair_interior_run(const double* h, const double* x,
+                                                       const double* g, const double* w, index q,
+                                                       double* y, index first, index last,
+                                                       index terms)
+{
+    switch (terms) {
+    case 1: synthesis_pair_run<1>(h, x, g, w, q, y, first, last); return true;
+    case 2: synthesis_pair_run<2>(h, x, g, w, q, y, first, last); return true;
+    case 3: synthesis_pair_run<3>(h, x, g, w, q, y, first, last); return true;
+    case 4: synthesis_pair_run<4>(h, x, g, w, q, y, first, last); return true;
+    default: return false;
     }
 }
 
@@ -308,6 +398,76 @@ void row_kernel(const double* x, index n, double* y, index m, const wavelet_filt
     }
 }
 
+// Store row kernels of two analysis filters over the same line: one walk
+// for both when they share start and tap count (their interiors then agree)
+// and a pair loop exists, else one after the other.
+template <kernel_mode K>
+void row_kernel_pair(const double* x, index n, double* y, double* z, index m,
+                     const wavelet_filter& f, const wavelet_filter& g)
+{
+    static_assert(is_analysis(K));
+    const index s = f.start;
+    const index e = last_tap(f);
+    const bool paired = e >= s && g.start == s && last_tap(g) == e;
+    const interior in = analysis_interior(f, n, m);
+    if (!paired || !analysis_pair_interior_run(f.taps.data(), g.taps.data(), x, y, z, in.first,
+                                               in.last, s, e - s + 1)) {
+        row_kernel<K, true>(x, n, y, m, f);
+        row_kernel<K, true>(x, n, z, m, g);
+        return;
+    }
+    for_each_end(in, m, [&](index i) {
+        double sum = 0.0;
+        for_each_term<K>(f, i, n, [&](double tap, index k) { sum += tap * x[k]; });
+        y[i] = sum;
+    });
+    for_each_end(in, m, [&](index i) {
+        double sum = 0.0;
+        for_each_term<K>(g, i, n, [&](double tap, index k) { sum += tap * x[k]; });
+        z[i] = sum;
+    });
+}
+
+// Store row kernel of f over x, then row kernel of g over w added, for
+// synthesis filters of the same start and tap count over lines of the same
+// length: one walk for both when pair loops exist for the term counts of
+// both parities, else one after the other.
+template <kernel_mode K>
+void synthesis_row_pair(double* y, index m, const double* x, const double* w, index n,
+                        const wavelet_filter& f, const wavelet_filter& g)
+{
+    static_assert(!is_analysis(K));
+    const index s = f.start;
+    const index e = last_tap(f);
+    const bool paired = e >= s && g.start == s && last_tap(g) == e &&
+                        floor_half(e) - ceil_half(s) + 1 <= 4 &&
+                        floor_half(1 + e) - ceil_half(1 + s) + 1 <= 4;
+    if (!paired) {
+        row_kernel<K, true>(x, n, y, m, f);
+        row_kernel<K, false>(w, n, y, m, g);
+        return;
+    }
+    const auto one_sample = [&](index i) {
+        double sum = 0.0;
+        for_each_term<K>(f, i, n, [&](double tap, index k) { sum += tap * x[k]; });
+        for_each_term<K>(g, i, n, [&](double tap, index k) { sum += tap * w[k]; });
+        y[i] = sum;
+    };
+    for (index parity = 0; parity < 2; ++parity) {
+        const interior in = synthesis_interior(f, n, m, parity);
+        const index qa = ceil_half(parity + s);
+        const index qb = floor_half(parity + e);
+        const index tap = 2 * qa - parity - s;  // of the first term
+        if (qb < qa)  // no terms: the outputs of this parity are 0
+            for (index u = std::max<index>(in.first, 0); u <= in.last; ++u)
+                y[2 * u + parity] = 0.0;
+        else
+            synthesis_pair_interior_run(f.taps.data() + tap, x, g.taps.data() + tap, w, qa,
+                                        y + parity, in.first, in.last, qb - qa + 1);
+        for_each_end(in, (m - parity + 1) / 2, [&](index u) { one_sample(2 * u + parity); });
+    }
+}
+
 template <kernel_mode K>
 void filter_all_rows(double_image& out, const double_image& in, const wavelet_filter& filter)
 {
@@ -323,7 +483,7 @@ void filter_all_rows(double_image& out, const double_image& in, const wavelet_fi
 // rows[t][c] for t = 0 .. count - 1 in order, summed in a register per column
 // (Store: from 0.0, writing y[c]).
 template <int T, bool Store>
-void column_run(const double* const* rows, const double* taps, index count, double* y, int cols)
+WAVELET_INLINE void column_run(const double* const* rows, const double* taps, index count, double* y, int cols)
 {
     const index n = T > 0 ? T : count;
     for (int c = 0; c < cols; ++c) {
@@ -335,7 +495,7 @@ void column_run(const double* const* rows, const double* taps, index count, doub
 }
 
 template <bool Store>
-void column_terms(const double* const* rows, const double* taps, index count, double* y, int cols)
+WAVELET_VECTOR_CLONES void column_terms(const double* const* rows, const double* taps, index count, double* y, int cols)
 {
     switch (count) {
     case 0:
@@ -386,6 +546,64 @@ void column_kernel(double* y, int cols, index i, index n, Row&& row, const wavel
         for (int c = 0; c < cols; ++c)
             y[c] += h * x[c];
     });
+}
+
+// Columns of one block of filter_column_rows: 4 KB of each input row, so
+// that the rows of the jobs stay in the first-level cache.
+constexpr int column_block = 512;
+// Most jobs that filter_column_rows gathers at once.
+constexpr std::size_t most_jobs = 8;
+
+template <kernel_mode K>
+void column_jobs(std::span<const column_job> jobs, index i, int kernel)
+{
+    struct gathered {
+        const double* rows[max_gathered];
+        double taps[max_gathered];
+        index count = 0;
+    };
+    gathered terms[most_jobs];
+    bool together = jobs.size() <= most_jobs;
+    int widest = 0;
+    for (std::size_t j = 0; together && j < jobs.size(); ++j) {
+        const column_job& job = jobs[j];
+        if (job.n <= 0 || job.cols <= 0) {
+            together = false;
+            break;
+        }
+        gathered& g = terms[j];
+        for_each_term<K>(*job.filter, i, job.n, [&](double h, index k) {
+            if (g.count < max_gathered) {
+                g.taps[g.count] = h;
+                g.rows[g.count] = (*job.row)(k);
+            }
+            ++g.count;
+        });
+        together = g.count <= max_gathered;
+        widest = std::max(widest, job.cols);
+    }
+    if (!together) {
+        for (const column_job& job : jobs)
+            (job.store ? filter_column_row_store : filter_column_row)(
+                job.out, job.cols, static_cast<int>(i), job.n, *job.row, *job.filter, kernel);
+        return;
+    }
+    const double* rows[max_gathered];
+    for (int c0 = 0; c0 < widest; c0 += column_block) {
+        for (std::size_t j = 0; j < jobs.size(); ++j) {
+            const column_job& job = jobs[j];
+            if (c0 >= job.cols)
+                continue;
+            const gathered& g = terms[j];
+            for (index t = 0; t < g.count; ++t)
+                rows[t] = g.rows[t] + c0;
+            const int cols = std::min(column_block, job.cols - c0);
+            if (job.store)
+                column_terms<true>(rows, g.taps, g.count, job.out + c0, cols);
+            else
+                column_terms<false>(rows, g.taps, g.count, job.out + c0, cols);
+        }
+    }
 }
 
 template <kernel_mode K>
@@ -524,4 +742,65 @@ void filter_column_row_store(double* out, int cols, int i, int n, const row_acce
     with_kernel(kernel, [&](auto k) {
         column_kernel<k.value, true>(out, cols, i, n, row, filter);
     });
+}
+
+void filter_column_rows(std::span<const column_job> jobs, int i, int kernel)
+{
+    if (kernel < 0 || kernel >= kernel_count) {
+        for (const column_job& job : jobs)
+            if (job.store)
+                filter_column_row_store(job.out, job.cols, i, job.n, *job.row, *job.filter, kernel);
+        return;
+    }
+    with_kernel(kernel, [&](auto k) { column_jobs<k.value>(jobs, i, kernel); });
+}
+
+void filter_row_pair_store(double* out, double* other, int out_width, const double* in,
+                           int in_width, const wavelet_filter& filter,
+                           const wavelet_filter& other_filter, int kernel)
+{
+    if (out_width <= 0)
+        return;
+    if (in_width <= 0 || kernel < 0 || kernel >= kernel_count || kernel % 2 != 0) {
+        filter_row_store(out, out_width, in, in_width, filter, kernel);
+        filter_row_store(other, out_width, in, in_width, other_filter, kernel);
+        return;
+    }
+    using mode = kernel_mode;
+    switch (static_cast<mode>(kernel)) {
+    case mode::analysis_zero:
+        return row_kernel_pair<mode::analysis_zero>(in, in_width, out, other, out_width, filter,
+                                                    other_filter);
+    case mode::analysis_periodic:
+        return row_kernel_pair<mode::analysis_periodic>(in, in_width, out, other, out_width,
+                                                        filter, other_filter);
+    default:
+        return row_kernel_pair<mode::analysis_symmetric>(in, in_width, out, other, out_width,
+                                                         filter, other_filter);
+    }
+}
+
+void filter_row_pair(double* out, int out_width, const double* in, const double* other,
+                     int in_width, const wavelet_filter& filter,
+                     const wavelet_filter& other_filter, int kernel)
+{
+    if (out_width <= 0)
+        return;
+    if (in_width <= 0 || kernel < 0 || kernel >= kernel_count || kernel % 2 == 0) {
+        filter_row_store(out, out_width, in, in_width, filter, kernel);
+        filter_row(out, out_width, other, in_width, other_filter, kernel);
+        return;
+    }
+    using mode = kernel_mode;
+    switch (static_cast<mode>(kernel)) {
+    case mode::synthesis_zero:
+        return synthesis_row_pair<mode::synthesis_zero>(out, out_width, in, other, in_width,
+                                                        filter, other_filter);
+    case mode::synthesis_periodic:
+        return synthesis_row_pair<mode::synthesis_periodic>(out, out_width, in, other, in_width,
+                                                            filter, other_filter);
+    default:
+        return synthesis_row_pair<mode::synthesis_symmetric>(out, out_width, in, other,
+                                                             in_width, filter, other_filter);
+    }
 }

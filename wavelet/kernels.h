@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 
 #include "filter.h"
 #include "image.h"
@@ -64,6 +65,17 @@ void filter_row(double* out, int out_width, const double* in, int in_width,
 // output gives, so the output need not be cleared first.
 void filter_row_store(double* out, int out_width, const double* in, int in_width,
                       const wavelet_filter& filter, int kernel);
+// filter_row_store of two filters over the same input, into out and other:
+// the same results, the input read once for both where the filters allow.
+void filter_row_pair_store(double* out, double* other, int out_width, const double* in,
+                           int in_width, const wavelet_filter& filter,
+                           const wavelet_filter& other_filter, int kernel);
+// filter_row_store of in and filter, then filter_row of other (as many
+// samples) and other_filter added: the same results, in one walk over the
+// output where the filters allow.
+void filter_row_pair(double* out, int out_width, const double* in, const double* other,
+                     int in_width, const wavelet_filter& filter,
+                     const wavelet_filter& other_filter, int kernel);
 // One output row of filter_columns, for inputs made a row at a time: adds
 // output row i of the kernel over column lines of n samples to the `cols`
 // samples of out; row(k) gives input row k (at least `cols` samples). The
@@ -76,3 +88,22 @@ void filter_column_row(double* out, int cols, int i, int n, const row_access& ro
 // filter_row_store).
 void filter_column_row_store(double* out, int cols, int i, int n, const row_access& row,
                              const wavelet_filter& filter, int kernel);
+
+// One output row of filter_column_row (store false) or
+// filter_column_row_store (store true), for filter_column_rows.
+struct column_job {
+    double* out;
+    int cols;
+    int n;  // samples of each input column
+    const row_access* row;
+    const wavelet_filter* filter;
+    bool store;
+};
+// Output row i of every job, each with the results of its own call. The
+// rows of all jobs are asked for first, then read: the columns are walked
+// in blocks, every job taking its part of a block in turn, so that the
+// input rows that the jobs share are read from cache once per block. Jobs
+// on the same output are taken in the order given. The pointers that row(k)
+// gives must stay valid until the last job's row is asked for; a job of
+// more than 16 terms per sample makes every job run on its own, in order.
+void filter_column_rows(std::span<const column_job> jobs, int i, int kernel);

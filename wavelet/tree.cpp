@@ -58,15 +58,34 @@ node_ptr new_child(int level)
     return node;
 }
 
+// Input rows that one output row of an analysis level reads, over both
+// filters of the bank: the output row centred on input 2i reads rows
+// 2i - j for the taps j of either filter (wrapped or reflected at the ends
+// into no more distinct rows).
+int analysis_row_span(const filter_bank& bank)
+{
+    const wavelet_filter& high = bank.filter[0];
+    const wavelet_filter& low = bank.filter[1];
+    const auto last = [](const wavelet_filter& f) {
+        return std::min<long long>(f.end, f.start + static_cast<long long>(f.taps.size()) - 1);
+    };
+    const long long span = std::max(last(high), last(low)) - std::min(high.start, low.start) + 1;
+    return static_cast<int>(std::clamp<long long>(span, 1, INT_MAX / 2));
+}
+
 // Rows of the low- and high-pass row filtering of one analysis level (the
 // next level's width, one row per input row), made when the column pass
 // first asks for them and kept for the most recently used few rows. The
 // column pass moves down the input two rows per band row, so each row is
 // made about once, and the level never holds its whole row pass.
+// The slots hold the rows of one output row and the two that the next one
+// adds, when these are fewer than 17 (so that the rows stay in cache), and
+// else 17: more than the 16 rows that one output sample asks for at once.
 class row_pass_cache {
 public:
     row_pass_cache(const line_source& input, int width, const filter_bank& bank, int kernel)
-        : input_(input), width_(width), half_((width + 1) / 2), bank_(bank), kernel_(kernel)
+        : input_(input), width_(width), half_((width + 1) / 2), bank_(bank), kernel_(kernel),
+          slots_(std::min(analysis_row_span(bank) + 2, max_slots))
     {
         row_.fill(-1);
     }
@@ -75,7 +94,7 @@ public:
     bool allocate()
     {
         try {
-            samples_.assign(static_cast<std::size_t>(slots) * 2 * static_cast<std::size_t>(half_),
+            samples_.assign(static_cast<std::size_t>(slots_) * 2 * static_cast<std::size_t>(half_),
                             0.0);
         } catch (const std::bad_alloc&) {
             print_error(error_text(wavelet_error_memory));
@@ -88,8 +107,7 @@ public:
     const double* high(long long k) { return slot_row(k, 1); }
 
 private:
-    // More than the 16 rows that one output sample asks for at once.
-    static constexpr int slots = 17;
+    static constexpr int max_slots = 17;
 
     const double* slot_row(long long k, int pass)
     {
@@ -102,7 +120,7 @@ private:
 
     int find(long long k) const
     {
-        for (int s = 0; s < slots; ++s)
+        for (int s = 0; s < slots_; ++s)
             if (row_[s] == k)
                 return s;
         return -1;
@@ -112,14 +130,14 @@ private:
     int fill(long long k)
     {
         int slot = 0;
-        for (int s = 1; s < slots; ++s)
+        for (int s = 1; s < slots_; ++s)
             if (used_[s] < used_[slot])
                 slot = s;
         double* low = samples_.data() + static_cast<std::size_t>(slot) * 2 * half_;
         double* high = low + half_;
         const double* line = input_(static_cast<int>(k));
-        filter_row_store(low, half_, line, width_, bank_.filter[1], kernel_);
-        filter_row_store(high, half_, line, width_, bank_.filter[0], kernel_);
+        filter_row_pair_store(low, high, half_, line, width_, bank_.filter[1], bank_.filter[0],
+                              kernel_);
         row_[slot] = k;
         return slot;
     }
@@ -129,9 +147,10 @@ private:
     const int half_;
     const filter_bank& bank_;
     const int kernel_;
+    const int slots_;
     std::vector<double> samples_;  // per slot: low row, then high row
-    std::array<long long, slots> row_;    // input row held by each slot, -1 for none
-    std::array<unsigned long long, slots> used_{};  // when each slot was last asked for
+    std::array<long long, max_slots> row_;    // input row held by each slot, -1 for none
+    std::array<unsigned long long, max_slots> used_{};  // when each slot was last asked for
     unsigned long long clock_ = 0;
 };
 
@@ -165,11 +184,22 @@ double_image_ptr decompose_level(wavelet_node& node, const line_source& input, i
     const wavelet_filter& low = bank.filter[1];
     const row_access low_rows = [&](long long k) { return rows.low(k); };
     const row_access high_rows = [&](long long k) { return rows.high(k); };
+    // The four bands' rows together when the cache holds every row they
+    // read (see row_pass_cache), else one after the other.
+    const bool together = analysis_row_span(bank) + 2 <= 17;
     for (int i = 0; i < h; ++i) {
-        filter_column_row_store(image_row(*ll, i), w, i, height, low_rows, low, kernel);
-        filter_column_row_store(image_row(*lh, i), w, i, height, low_rows, high, kernel);
-        filter_column_row_store(image_row(*hl, i), w, i, height, high_rows, low, kernel);
-        filter_column_row_store(image_row(*hh, i), w, i, height, high_rows, high, kernel);
+        const column_job jobs[] = {
+            {image_row(*ll, i), w, height, &low_rows, &low, true},
+            {image_row(*lh, i), w, height, &low_rows, &high, true},
+            {image_row(*hl, i), w, height, &high_rows, &low, true},
+            {image_row(*hh, i), w, height, &high_rows, &high, true},
+        };
+        if (together) {
+            filter_column_rows(jobs, i, kernel);
+            continue;
+        }
+        for (const column_job& job : jobs)
+            filter_column_row_store(job.out, job.cols, i, job.n, *job.row, *job.filter, kernel);
     }
     node.next = new_child(node.level + 1);
     node.lh = new_child(node.level + 1);
@@ -247,15 +277,21 @@ int synthesize_rows(const double_image& a, const double_image& b, const double_i
     const row_access c_rows = rows_of(c);
     const row_access d_rows = rows_of(d);
     for (int y = 0; y < height; ++y) {
-        filter_column_row_store(low_row.data(), a.width, y, a.height, a_rows, low, kernel);
-        filter_column_row(low_row.data(), std::min(b.width, a.width), y, b.height, b_rows, high,
-                          kernel);
-        filter_column_row_store(high_row.data(), c.width, y, c.height, c_rows, low, kernel);
-        filter_column_row(high_row.data(), std::min(d.width, c.width), y, d.height, d_rows, high,
-                          kernel);
+        const column_job jobs[] = {
+            {low_row.data(), a.width, a.height, &a_rows, &low, true},
+            {low_row.data(), std::min(b.width, a.width), b.height, &b_rows, &high, false},
+            {high_row.data(), c.width, c.height, &c_rows, &low, true},
+            {high_row.data(), std::min(d.width, c.width), d.height, &d_rows, &high, false},
+        };
+        filter_column_rows(jobs, y, kernel);
         double* line = target(y);
-        filter_row_store(line, width, low_row.data(), a.width, low, kernel);
-        filter_row(line, width, high_row.data(), c.width, high, kernel);
+        if (a.width == c.width) {
+            filter_row_pair(line, width, low_row.data(), high_row.data(), a.width, low, high,
+                            kernel);
+        } else {
+            filter_row_store(line, width, low_row.data(), a.width, low, kernel);
+            filter_row(line, width, high_row.data(), c.width, high, kernel);
+        }
         if (sink)
             sink(y, line, width);
     }

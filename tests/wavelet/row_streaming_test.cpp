@@ -226,6 +226,108 @@ TEST(RowStreaming, ReconstructionIntoRowsMatchesTheWholeImageSteps)
             }
 }
 
+// Orthogonal banks: both filters of the same start and tap count, the pair
+// that the row passes walk together (tap counts with and without a pair
+// loop). Sizes wider than a column block of the column pass (512).
+TEST(RowStreaming, OrthogonalBanksMatchTheWholeImageSteps)
+{
+    const size_case wide[] = {{37, 50, 3}, {2100, 17, 2}, {1031, 9, 1}, {9, 9, 1}};
+    for (const int taps : {1, 2, 3, 4, 6, 8, 10})
+        for (const size_case s : wide)
+            for (int kernel = 0; kernel < kernel_count; kernel += 2) {
+                SCOPED_TRACE(testing::Message() << "taps " << taps << " size " << s.width << " x "
+                                                << s.height << " kernel " << kernel);
+                filter_bank bank;
+                bank.type = bank_orthogonal;
+                bank.filter[0] = random_filter(-taps / 2, taps, 19, 1);
+                bank.filter[1] = random_filter(-taps / 2, taps, 20);
+                const std::vector<const filter_bank*> banks(8, &bank);
+                const double_image_ptr image = random_image(s.width, s.height, 8);
+                const node_ptr want = stepwise_decompose(*image, s.levels, bank, kernel);
+                const node_ptr tree = wavelet_decompose(*image, s.levels, banks, kernel);
+                expect_same_tree(tree.get(), want.get());
+
+                const double_image_ptr rebuilt = stepwise_reconstruct(tree.get(), bank, kernel + 1);
+                const double_image_ptr whole = wavelet_reconstruct(tree.get(), banks, kernel + 1);
+                ASSERT_TRUE(whole);
+                expect_same_samples(*whole, *rebuilt);
+            }
+}
+
+// Column jobs taken together give what each job's own call gives, in order:
+// jobs adding to the output another wrote, long filters, widths beyond two
+// column blocks (512 columns each); with a job of no rows or no columns too.
+TEST(RowStreaming, ColumnJobsMatchTheirOwnCalls)
+{
+    const double_image_ptr a = random_image(1300, 21, 21);
+    const double_image_ptr b = random_image(1300, 13, 22);
+    const row_access a_rows = [&](long long k) { return a->data.data() + k * a->width; };
+    const row_access b_rows = [&](long long k) { return b->data.data() + k * b->width; };
+    for (const int taps : {2, 5, 9, 17, 33})
+        for (int kernel = -1; kernel <= kernel_count; ++kernel)
+            for (const int last_cols : {0, 300}) {
+                const int b_height = last_cols == 0 ? 0 : b->height;
+                SCOPED_TRACE(testing::Message() << "taps " << taps << " kernel " << kernel
+                                                << " last job's columns " << last_cols);
+                const wavelet_filter f = random_filter(-taps / 2, taps, 23, 0);
+                const wavelet_filter g = random_filter(1 - taps, taps, 24, 1);
+                double_image_ptr want = random_image(1300, 2, 25);
+                double_image_ptr got = new_double_image(1300, 2);
+                got->data = want->data;
+                for (int i = 0; i < 19; ++i) {
+                    double* w0 = want->data.data();
+                    double* w1 = w0 + 1300;
+                    filter_column_row_store(w0, 1300, i, a->height, a_rows, f, kernel);
+                    filter_column_row(w0, 1100, i, b->height, b_rows, g, kernel);
+                    filter_column_row(w1, 700, i, a->height, a_rows, g, kernel);
+                    filter_column_row_store(w1, 1250, i, b->height, b_rows, f, kernel);
+                    filter_column_row(w1, last_cols, i, b_height, b_rows, f, kernel);
+                    double* g0 = got->data.data();
+                    double* g1 = g0 + 1300;
+                    const column_job jobs[] = {
+                        {g0, 1300, a->height, &a_rows, &f, true},
+                        {g0, 1100, b->height, &b_rows, &g, false},
+                        {g1, 700, a->height, &a_rows, &g, false},
+                        {g1, 1250, b->height, &b_rows, &f, true},
+                        {g1, last_cols, b_height, &b_rows, &f, false},
+                    };
+                    filter_column_rows(jobs, i, kernel);
+                    expect_same_samples(*got, *want);
+                }
+            }
+}
+
+// The paired row calls against the single ones they stand for.
+TEST(RowStreaming, RowPairsMatchTheirSingleCalls)
+{
+    const double_image_ptr x = random_image(1037, 1, 26);
+    const double_image_ptr w = random_image(1037, 1, 27);
+    for (const int taps : {1, 2, 3, 4, 6, 8, 9})
+        for (int kernel = -1; kernel <= kernel_count; ++kernel)
+            for (const int start_shift : {0, 1})
+                for (const int out_width : {519, 1037, 2074}) {
+                    SCOPED_TRACE(testing::Message() << "taps " << taps << " kernel " << kernel
+                                                    << " shift " << start_shift << " out "
+                                                    << out_width);
+                    const wavelet_filter f = random_filter(-taps / 2, taps, 28, 0);
+                    const wavelet_filter g = random_filter(-taps / 2 + start_shift, taps, 29, 1);
+                    double_image_ptr want = random_image(out_width, 2, 30);
+                    double_image_ptr got = random_image(out_width, 2, 31);
+                    double* w0 = want->data.data();
+                    double* g0 = got->data.data();
+                    filter_row_store(w0, out_width, x->data.data(), x->width, f, kernel);
+                    filter_row_store(w0 + out_width, out_width, x->data.data(), x->width, g, kernel);
+                    filter_row_pair_store(g0, g0 + out_width, out_width, x->data.data(), x->width, f,
+                                          g, kernel);
+                    expect_same_samples(*got, *want);
+                    filter_row_store(w0, out_width, x->data.data(), x->width, f, kernel);
+                    filter_row(w0, out_width, w->data.data(), w->width, g, kernel);
+                    filter_row_pair(g0, out_width, x->data.data(), w->data.data(), x->width, f, g,
+                                    kernel);
+                    expect_same_samples(*got, *want);
+                }
+}
+
 TEST(RowStreaming, IncompleteTreeGivesNoRow)
 {
     filter_bank bank = random_bank(-1, 4, 17);

@@ -1,6 +1,7 @@
 // DGSG header reading, band casting and measuring, DGWM writer (see dg_method.h).
 #include "dg_method.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -55,17 +56,39 @@ wavelet_setting dg_setup(const dg_params& p, int levels)
 // Both band kernels run over the storage order i = 0 .. W*H - 1; the value
 // index k = i mod n is stepped along instead of divided for.
 
+namespace {
+
+// One run of the cast where the value index steps from 0 without wrapping:
+// c[i] with w[i]. Both arms are computed and one kept, so that the loop runs
+// in vector steps (compiled for AVX-512, AVX2 and plain x86-64, the widest
+// that the processor runs chosen at start-up); each sample's value is the
+// one the test selects, computed alike.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void cast_run(double* c, const double* w, std::size_t count, double alpha, double t)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const double a = std::fabs(c[i]);
+        const double cast = c[i] + alpha * a * w[i];
+        c[i] = a > t ? cast : c[i];
+    }
+}
+
+}  // namespace
+
 void dg_cast_subband(double_image& band, std::span<const double> w, double alpha, double t)
 {
     const std::size_t n = w.size();
     if (n == 0)  // no values: nothing to cast (the readers refuse n < 1)
         return;
-    std::size_t k = 0;
-    for (double& c : band.data) {
-        if (std::fabs(c) > t)
-            c += alpha * std::fabs(c) * w[k];
-        if (++k == n)
-            k = 0;
+    // Runs of at most n samples, each starting again at w[0].
+    double* c = band.data.data();
+    for (std::size_t left = band.data.size(); left > 0;) {
+        const std::size_t count = std::min(left, n);
+        cast_run(c, w.data(), count, alpha, t);
+        c += count;
+        left -= count;
     }
 }
 

@@ -4,12 +4,83 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "diag.h"
 
 namespace {
 
 constexpr int ki_max_length = 32000;
+
+// The band scans read every coefficient of the finest bands: compiled for
+// AVX-512, AVX2 and plain x86-64, the widest that the processor runs chosen
+// at start-up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KI_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define KI_VECTOR_CLONES
+#endif
+
+// The scans below take scan_lanes samples at a time in one vector (split
+// into as many as the instruction set needs).
+constexpr int scan_lanes = 8;
+typedef double lanes __attribute__((vector_size(scan_lanes * sizeof(double))));
+typedef long long lane_bits __attribute__((vector_size(scan_lanes * sizeof(double))));
+
+// a = |c[0 .. scan_lanes - 1]|: the sign bits cleared, as std::fabs does.
+inline void abs_lanes(const double* c, lanes& a)
+{
+    lane_bits bits;
+    std::memcpy(&bits, c, sizeof bits);
+    bits &= ~(lane_bits{} + (1LL << 63));
+    std::memcpy(&a, &bits, sizeof a);
+}
+
+// Largest |c| of count samples, at least `max`. Each lane keeps the
+// largest of every scan_lanes-th sample; a NaN is never larger, so the
+// largest of the lanes is the largest of the row in any order.
+KI_VECTOR_CLONES double row_max_abs(const double* c, int count, double max)
+{
+    lanes lane = lanes{} + max;
+    int x = 0;
+    for (; x + scan_lanes <= count; x += scan_lanes) {
+        lanes a;
+        abs_lanes(c + x, a);
+        lane = a > lane ? a : lane;
+    }
+    for (; x < count; ++x) {
+        const double a = std::fabs(c[x]);
+        max = a > max ? a : max;
+    }
+    for (int j = 0; j < scan_lanes; ++j)
+        max = lane[j] > max ? lane[j] : max;
+    return max;
+}
+
+// Appends first + x for the samples x of count with |c[x]| > t, in order.
+// Blocks without such a sample are passed over after one vector test.
+KI_VECTOR_CLONES void row_significant(const double* c, int count, double t, std::size_t first,
+                                      std::vector<std::size_t>& found)
+{
+    const lanes limit = lanes{} + t;
+    int x = 0;
+    for (; x + scan_lanes <= count; x += scan_lanes) {
+        lanes a;
+        abs_lanes(c + x, a);
+        const lane_bits above = a > limit;
+        long long any = 0;
+        for (int j = 0; j < scan_lanes; ++j)
+            any |= above[j];
+        if (!any)
+            continue;
+        for (int j = x; j < x + scan_lanes; ++j)
+            if (std::fabs(c[j]) > t)
+                found.push_back(first + static_cast<std::size_t>(j));
+    }
+    for (; x < count; ++x)
+        if (std::fabs(c[x]) > t)
+            found.push_back(first + static_cast<std::size_t>(x));
+}
 
 }  // namespace
 
@@ -27,14 +98,12 @@ std::vector<std::size_t> significant_positions(const double_image& band, double 
     if (r.x_first > r.x_last || r.y_first > r.y_last)
         return {};
     std::vector<std::size_t> found;
-    for_each_scan_position(
-        band,
-        [&](int, int, std::size_t i) {
-            if (std::fabs(band.data[i]) > t)
-                found.push_back(i);
-        },
-        scan_order::rows);
     const auto w = static_cast<std::size_t>(band.width);
+    const int count = r.x_last - r.x_first + 1;
+    for (int y = r.y_first; y <= r.y_last; ++y) {
+        const std::size_t first = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(r.x_first);
+        row_significant(band.data.data() + first, count, t, first, found);
+    }
     const auto column = [&](std::size_t i) { return i % w - static_cast<std::size_t>(r.x_first); };
     std::vector<std::size_t> start(static_cast<std::size_t>(r.x_last - r.x_first) + 2, 0);
     for (const std::size_t i : found)
@@ -52,14 +121,12 @@ double subband_max_abs(const wavelet_node* band, int verbosity)
     double max = 0.0;
     const double_image& b = *band->band;
     // any order gives the same maximum; rows are the fast one
-    for_each_scan_position(
-        b,
-        [&](int, int, std::size_t i) {
-            const double a = std::fabs(b.data[i]);
-            if (a > max)
-                max = a;
-        },
-        scan_order::rows);
+    const ki_scan_range r = ki_band_scan(b.width, b.height);
+    const auto w = static_cast<std::size_t>(b.width);
+    for (int y = r.y_first; y <= r.y_last && r.x_first <= r.x_last; ++y)
+        max = row_max_abs(b.data.data() + static_cast<std::size_t>(y) * w +
+                              static_cast<std::size_t>(r.x_first),
+                          r.x_last - r.x_first + 1, max);
     if (verbosity >= 9)
         std::fprintf(stderr, "  subband %f\n", max);
     return max;

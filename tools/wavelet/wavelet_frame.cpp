@@ -141,14 +141,29 @@ void check_header_threshold(const wavelet_run& run, double threshold)
     check_positive_real(threshold, run.tool->threshold_range);
 }
 
+namespace {
+
+// Netpbm's samples of a row as bytes (read_images has refused maxvals above
+// 255): once per sample of every image read, so compiled for AVX-512, AVX2
+// and plain x86-64, the widest that the processor runs chosen at start-up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void narrow_row(unsigned char* row, const gray* samples, std::size_t count)
+{
+    for (std::size_t x = 0; x < count; ++x)
+        row[x] = static_cast<unsigned char>(samples[x]);
+}
+
+}  // namespace
+
 void byte_image::add_row(const gray* samples)
 {
     const auto count = static_cast<std::size_t>(cols_ > 0 ? cols_ : 0);
     std::unique_ptr<unsigned char[]> row(new (std::nothrow) unsigned char[count]);
     if (!row)
         fail("out of memory for an image row of %d samples\n", cols_);
-    for (std::size_t x = 0; x < count; ++x)  // read_images has refused maxvals above 255
-        row[x] = static_cast<unsigned char>(samples[x]);
+    narrow_row(row.get(), samples, count);
     row_ptrs_.push_back(row.get());
     samples_.push_back(std::move(row));
 }

@@ -104,6 +104,28 @@ TEST(subband_max_abs, only_the_scanned_positions_count)
     EXPECT_EQ(level_max_abs(level.get(), 0), 20);
 }
 
+// The maximum over random bands of several widths (rows of the scan that
+// are not whole vector blocks) is the one a plain walk of the scan finds;
+// a NaN never counts as larger.
+TEST(subband_max_abs, equals_the_plain_scan)
+{
+    std::mt19937 gen(9);
+    std::uniform_real_distribution<double> value(-50.0, 50.0);
+    for (auto [w, h] : {std::pair{40, 40}, std::pair{64, 23}, std::pair{23, 64}, std::pair{29, 31}}) {
+        std::vector<double> s(static_cast<std::size_t>(w * h));
+        for (double& v : s)
+            v = value(gen);
+        s[static_cast<std::size_t>(7 * w + 9)] = std::nan("");
+        node_ptr node = band_node(w, h, s);
+        double expected = 0.0;
+        for_each_scan_position(*node->band, [&](int, int, std::size_t i) {
+            if (std::fabs(s[i]) > expected)
+                expected = std::fabs(s[i]);
+        });
+        EXPECT_EQ(subband_max_abs(node.get(), 0), expected) << w << "x" << h;
+    }
+}
+
 // The row-by-row search returns the significant positions in scan order,
 // strict test included, on square and non-square bands.
 TEST(significant_positions, scan_order_and_strict_threshold)
