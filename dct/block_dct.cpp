@@ -1,4 +1,5 @@
 #include "block_dct.h"
+#include "vector_clones.h"
 
 #include <climits>
 #include <cmath>
@@ -60,9 +61,7 @@ using row8 = double __attribute__((vector_size(64)));
 
 // Both products of the forward transform of the shifted samples x:
 // T = x C^T (row s of C^T holds C[v][s] over v), then C T.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
+VECTOR_CLONES
 void forward_products(const matrix8& x, double* const* out)
 {
     row8 b[8], t[8], result[8];
@@ -74,9 +73,7 @@ void forward_products(const matrix8& x, double* const* out)
 }
 
 // Both products of the inverse transform of y: T = y C, then C^T T.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
+VECTOR_CLONES
 void inverse_products(const matrix8& y, matrix8& w)
 {
     row8 b[8], t[8], result[8];

@@ -5,7 +5,7 @@
 #   pgm_watermark_build DIR [ARGS] configure and build into DIR with extra CMake arguments
 
 PGM_WATERMARK_PACKAGES="cmake g++ make libnetpbm-dev netpbm libgtest-dev python3 python3-numpy
-python3-scipy python3-pywt imagemagick"
+python3-scipy python3-pywt imagemagick valgrind"
 
 PGM_WATERMARK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 

@@ -1,4 +1,5 @@
 #include "wavelet.h"
+#include "vector_clones.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,11 +39,6 @@ int refuse(const std::string& name)
 // compiled for AVX-512, AVX2 and plain x86-64, the widest that the
 // processor runs chosen at start-up; every variant converts each sample
 // alone, exactly, so all give the same values.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define DWT_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define DWT_VECTOR_CLONES
-#endif
 
 // A reconstructed sample as a gray value: rounded half up and clipped to
 // 0 .. 255 in double before the conversion (NaN gives 0).
@@ -54,7 +50,7 @@ gray round_and_clip(double r)
     return static_cast<gray>(static_cast<int>(clipped));
 }
 
-DWT_VECTOR_CLONES void gray_from_samples(gray* row, const double* samples, int count)
+VECTOR_CLONES void gray_from_samples(gray* row, const double* samples, int count)
 {
     for (int x = 0; x < count; ++x)
         row[x] = round_and_clip(samples[x]);
@@ -63,7 +59,7 @@ DWT_VECTOR_CLONES void gray_from_samples(gray* row, const double* samples, int c
 // Through int: gray samples are at most Netpbm's 65535, and the signed
 // conversion, unlike the unsigned one, runs in vector steps.
 template <typename Sample>
-DWT_VECTOR_CLONES void samples_from_row(double* out, const Sample* row, int count)
+VECTOR_CLONES void samples_from_row(double* out, const Sample* row, int count)
 {
     for (int x = 0; x < count; ++x)
         out[x] = static_cast<int>(row[x]);

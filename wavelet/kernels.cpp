@@ -1,4 +1,5 @@
 #include "kernels.h"
+#include "vector_clones.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -50,11 +51,6 @@ using index = long long;
 // only compute more independent outputs side by side, each summing its
 // terms in the same order (no fused multiply-add: contraction is off for
 // the whole build), so every variant gives the same bits.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define WAVELET_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define WAVELET_VECTOR_CLONES
-#endif
 // The loops themselves are inlined into each variant, so that each is
 // compiled for that variant's instruction set.
 #define WAVELET_INLINE [[gnu::always_inline]] inline
@@ -246,7 +242,7 @@ WAVELET_INLINE void synthesis_run(const double* h, const double* x, index q, dou
 }
 
 template <bool Store>
-WAVELET_VECTOR_CLONES void analysis_interior_run(const double* h, const double* x, double* y, index first, index last,
+VECTOR_CLONES void analysis_interior_run(const double* h, const double* x, double* y, index first, index last,
                            index s, index taps)
 {
     switch (taps) {
@@ -263,7 +259,7 @@ WAVELET_VECTOR_CLONES void analysis_interior_run(const double* h, const double* 
 }
 
 template <bool Store>
-WAVELET_VECTOR_CLONES void synthesis_interior_run(const double* h, const double* x, index q, double* y, index first,
+VECTOR_CLONES void synthesis_interior_run(const double* h, const double* x, index q, double* y, index first,
                             index last, index terms)
 {
     switch (terms) {
@@ -297,7 +293,7 @@ WAVELET_INLINE void analysis_pair_run(const double* h, const double* g, const do
 }
 
 // False when no pair loop is compiled for the tap count.
-WAVELET_VECTOR_CLONES bool analysis_pair_interior_run(const double* h, const double* g,
+VECTOR_CLONES bool analysis_pair_interior_run(const double* h, const double* g,
                                                       const double* x, double* y, double* z,
                                                       index first, index last, index s,
                                                       index taps)
@@ -333,7 +329,7 @@ WAVELET_INLINE void synthesis_pair_run(const double* h, const double* x, const d
 }
 
 // False when no pair loop is compiled for the term count.
-WAVELET_VECTOR_CLONES bool synthesis_pair_interior_run(const double* h, const double* x,
+VECTOR_CLONES bool synthesis_pair_interior_run(const double* h, const double* x,
                                                        const double* g, const double* w, index q,
                                                        double* y, index first, index last,
                                                        index terms)
@@ -495,7 +491,7 @@ WAVELET_INLINE void column_run(const double* const* rows, const double* taps, in
 }
 
 template <bool Store>
-WAVELET_VECTOR_CLONES void column_terms(const double* const* rows, const double* taps, index count, double* y, int cols)
+VECTOR_CLONES void column_terms(const double* const* rows, const double* taps, index count, double* y, int cols)
 {
     switch (count) {
     case 0:

@@ -1,5 +1,6 @@
 // DGSG header reading, band casting and measuring, DGWM writer (see dg_method.h).
 #include "dg_method.h"
+#include "vector_clones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,9 +64,7 @@ namespace {
 // in vector steps (compiled for AVX-512, AVX2 and plain x86-64, the widest
 // that the processor runs chosen at start-up); each sample's value is the
 // one the test selects, computed alike.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
+VECTOR_CLONES
 void cast_run(double* c, const double* w, std::size_t count, double alpha, double t)
 {
     for (std::size_t i = 0; i < count; ++i) {

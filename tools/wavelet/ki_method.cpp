@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "diag.h"
+#include "vector_clones.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ constexpr int ki_max_length = 32000;
 // The band scans read every coefficient of the finest bands: compiled for
 // AVX-512, AVX2 and plain x86-64, the widest that the processor runs chosen
 // at start-up.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define KI_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define KI_VECTOR_CLONES
-#endif
 
 // The scans below take scan_lanes samples at a time in one vector (split
 // into as many as the instruction set needs).
@@ -39,7 +35,7 @@ inline void abs_lanes(const double* c, lanes& a)
 // Largest |c| of count samples, at least `max`. Each lane keeps the
 // largest of every scan_lanes-th sample; a NaN is never larger, so the
 // largest of the lanes is the largest of the row in any order.
-KI_VECTOR_CLONES double row_max_abs(const double* c, int count, double max)
+VECTOR_CLONES double row_max_abs(const double* c, int count, double max)
 {
     lanes lane = lanes{} + max;
     int x = 0;
@@ -59,7 +55,7 @@ KI_VECTOR_CLONES double row_max_abs(const double* c, int count, double max)
 
 // Appends first + x for the samples x of count with |c[x]| > t, in order.
 // Blocks without such a sample are passed over after one vector test.
-KI_VECTOR_CLONES void row_significant(const double* c, int count, double t, std::size_t first,
+VECTOR_CLONES void row_significant(const double* c, int count, double t, std::size_t first,
                                       std::vector<std::size_t>& found)
 {
     const lanes limit = lanes{} + t;

@@ -11,6 +11,7 @@
 #include "binary_stdio.h"
 #include "diag.h"
 #include "startup.h"
+#include "vector_clones.h"
 
 namespace {
 
@@ -146,9 +147,7 @@ namespace {
 // Netpbm's samples of a row as bytes (read_images has refused maxvals above
 // 255): once per sample of every image read, so compiled for AVX-512, AVX2
 // and plain x86-64, the widest that the processor runs chosen at start-up.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
+VECTOR_CLONES
 void narrow_row(unsigned char* row, const gray* samples, std::size_t count)
 {
     for (std::size_t x = 0; x < count; ++x)

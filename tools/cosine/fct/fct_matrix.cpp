@@ -1,4 +1,5 @@
 #include "fct_matrix.h"
+#include "vector_clones.h"
 
 #include <algorithm>
 #include <climits>
@@ -192,9 +193,7 @@ void pack_panel(const double_matrix& B, int k0, int depth, int j0, int width, st
 }
 
 // The product over one packed panel for every row of A and C.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
+VECTOR_CLONES
 void multiply_panel(const double_matrix& A, double_matrix& C, int N, const std::vector<double>& packed,
                     int k0, int depth, int j0, int width)
 {
