@@ -13,21 +13,10 @@
 #   e.g. bench/dct_tools_bench.sh build 5 "1024 4096" "dct_diff pixel_diff"
 # A build folder holding only bin/ (programs built elsewhere) is used as it is.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
-root=$PGM_WATERMARK_ROOT
-build=${1:-$root/build}
-runs=${2:-5}
-sides=${3:-1024 4096 8192}
-programs=${4:-kc_embed kc_extract dct_diff block_dct_diff pixel_diff}
-if [ -f "$build/CMakeCache.txt" ] || [ ! -d "$build/bin" ]; then
-    pgm_watermark_build "$build"
-fi
-bin=$(cd "$build/bin" && pwd)
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
 source "$(dirname "${BASH_SOURCE[0]}")/program_bench.sh"
+# [build-dir] [runs] [sides]: sets root, bin, runs, sides and work
+bench_start "${1:-}" "${2:-}" "${3:-1024 4096 8192}"
+programs=${4:-kc_embed kc_extract dct_diff block_dct_diff pixel_diff}
 
 # The command line of a program on the image of the current side; its
 # output goes to standard output.

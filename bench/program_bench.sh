@@ -2,8 +2,8 @@
 # dct_tools_bench.sh): times programs next to Netpbm's pamtopnm copying the
 # same image, the floor of reading and writing it.
 #
-# The sourcing script sets `bin`, `work` (a scratch folder), `root`, `sides`,
-# `programs` and `runs`, and defines three functions:
+# The sourcing script calls bench_start with its arguments, sets `programs`
+# and defines three functions:
 #   prepare_side     makes $work/host.pgm (camera.pgm at $side x $side is
 #                    made before it is called) and whatever its programs read
 #   command_of NAME  the command line of a program; its output goes to
@@ -23,6 +23,25 @@
 # their host after a few seconds, and the next process to touch it then pays
 # the host's page faults, many times the program's own work; that cost
 # shows as sys time.
+
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
+
+# bench_start BUILD RUNS SIDES: builds BUILD (default build/) unless it is a
+# folder holding only bin/ (programs built elsewhere), and sets `root`,
+# `bin`, `runs` (default 5), `sides` and `work`, a scratch folder removed at
+# the end
+bench_start() {
+    root=$PGM_WATERMARK_ROOT
+    local build=${1:-$root/build}
+    runs=${2:-5}
+    sides=$3
+    if [ -f "$build/CMakeCache.txt" ] || [ ! -d "$build/bin" ]; then
+        pgm_watermark_build "$build"
+    fi
+    bin=$(cd "$build/bin" && pwd)
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+}
 
 # median VALUES...: the middle value
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }

@@ -11,23 +11,12 @@
 #   e.g. bench/wavelet_tools_bench.sh build 5 "1024 4096 8192" "ki_embed ki_extract"
 # A build folder holding only bin/ (programs built elsewhere) is used as it is.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
-root=$PGM_WATERMARK_ROOT
-build=${1:-$root/build}
-runs=${2:-5}
-sides=${3:-1024 4096 8192}
+source "$(dirname "${BASH_SOURCE[0]}")/program_bench.sh"
+# [build-dir] [runs] [sides]: sets root, bin, runs, sides and work
+bench_start "${1:-}" "${2:-}" "${3:-1024 4096 8192}"
 programs=${4:-ki_embed ki_extract xe_embed xe_extract dg_embed dg_extract xa_embed xa_extract zh_embed zh_extract
     wavelet_diff}
-if [ -f "$build/CMakeCache.txt" ] || [ ! -d "$build/bin" ]; then
-    pgm_watermark_build "$build"
-fi
-bin=$(cd "$build/bin" && pwd)
 filters=$bin/filter.dat
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-source "$(dirname "${BASH_SOURCE[0]}")/program_bench.sh"
 
 # The command line of a program on the image of the current side; its
 # output goes to standard output.
