@@ -240,6 +240,11 @@ void write_difference_rows(const diff_run& run, const imatrix& rows)
     }
 }
 
+void write_difference_row(const diff_run& run, const gray* row)
+{
+    write_gray_row(run.out, row, run.input_header.cols, run.input_header.maxval);
+}
+
 int finish_diff_tool(diff_run& run)
 {
     close_output(run.out, run.out_name.c_str());

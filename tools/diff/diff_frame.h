@@ -146,6 +146,8 @@ inline int difference_sample(double d, int factor)
 void write_difference_image(const diff_run& run, const imatrix& image);
 void write_difference_header(const diff_run& run, int cols, int rows);
 void write_difference_rows(const diff_run& run, const imatrix& rows);
+// One row of input_header.cols samples 0..255, after the header.
+void write_difference_row(const diff_run& run, const gray* row);
 
 // Closes the output (a failed write ends the run with status 1); returns 0,
 // the status that main returns.
