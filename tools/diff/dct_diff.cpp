@@ -73,6 +73,21 @@ void read_transformed_rows(diff_run& run, coefficient_plane& s, coefficient_plan
     });
 }
 
+// Element-wise loops apart from the running sum, so that they run in vector
+// steps.
+void difference_row(const double* __restrict a, const double* __restrict b, double* __restrict d,
+                    int n)
+{
+    for (int v = 0; v < n; ++v)
+        d[v] = a[v] - b[v];
+}
+
+void sample_row(const double* __restrict d, gray* __restrict out, int n, int factor)
+{
+    for (int v = 0; v < n; ++v)
+        out[v] = static_cast<gray>(difference_sample(d[v], factor));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -91,18 +106,17 @@ int main(int argc, char** argv)
     // row of the difference image written as it is made.
     if (writes_image(run))
         write_difference_header(run, n, n);
+    std::vector<double> d(static_cast<std::size_t>(n));
     std::vector<gray> out(static_cast<std::size_t>(n));
     double sum_sq = 0;
     for (std::size_t u = 0; u < static_cast<std::size_t>(n); ++u) {
-        const double* const a = s.row(u, n);
-        const double* const b = r.row(u, n);
-        for (int v = 0; v < n; ++v) {
-            const double d = a[v] - b[v];
-            sum_sq += d * d;
-            out[static_cast<std::size_t>(v)] = static_cast<gray>(difference_sample(d, run.factor));
-        }
-        if (writes_image(run))
+        difference_row(s.row(u, n), r.row(u, n), d.data(), n);
+        for (const double x : d)  // one sum, in order
+            sum_sq += x * x;
+        if (writes_image(run)) {
+            sample_row(d.data(), out.data(), n, run.factor);
             write_difference_row(run, out.data());
+        }
     }
     if (prints_stats(run))
         print_error_measures(stats_stream(run), measure_errors(sum_sq, static_cast<double>(n) * n));
