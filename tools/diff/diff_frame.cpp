@@ -95,12 +95,6 @@ diff_run start_diff_tool(int argc, char** argv, const diff_tool& tool, const dif
     return run;
 }
 
-void read_diff_images(diff_run& run)
-{
-    read_diff_headers(run);
-    read_diff_rows(run);
-}
-
 void read_diff_headers(diff_run& run)
 {
     run.input_header = read_pgm_header(run.input);
@@ -217,12 +211,6 @@ void print_error_measures(std::FILE* f, const error_measures& m, const char* rms
 void print_difference_range(std::FILE* f, double dmin, double dmax, const char* indent)
 {
     std::fprintf(f, "%sdmin, dmax: %lf, %lf\n", indent, dmin, dmax);
-}
-
-void write_difference_image(const diff_run& run, const imatrix& image)
-{
-    write_difference_header(run, image.cols(), image.rows());
-    write_difference_rows(run, image);
 }
 
 void write_difference_header(const diff_run& run, int cols, int rows)
