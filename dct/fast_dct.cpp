@@ -48,13 +48,18 @@ double plane_scale() { return 2.0 / std::sqrt(static_cast<double>(state.n) * sta
 // The passes of the 2-D transforms: every row through the one-dimensional
 // transform, then every column, the columns side by side, times the 2-D
 // scale.
+void column_pass(double* p, bool forward)
+{
+    (forward ? fdct_interleaved : idct_interleaved)(p, static_cast<std::size_t>(state.n), 1,
+                                                     state.n, state.second, state.m,
+                                                     state.table.data(), plane_scale());
+}
+
 void transform_plane(dmatrix& p, bool forward)
 {
     for (int i = 0; i < state.second; ++i)
         (forward ? fdct_1d : idct_1d)(p[i]);
-    (forward ? fdct_interleaved : idct_interleaved)(p.data(), static_cast<std::size_t>(state.n), 1,
-                                                     state.n, state.second, state.m,
-                                                     state.table.data(), plane_scale());
+    column_pass(p.data(), forward);
 }
 
 template <typename Sample>
@@ -443,6 +448,12 @@ void fdct_NxN_inplace(dmatrix& p)
 {
     require_square_plane("fdct_NxN", p.cols(), p.rows());
     transform_plane(p, true);
+}
+
+void fdct_NxN_columns(double* plane)
+{
+    require_square_plane("fdct_NxN", state.n, state.second);
+    column_pass(plane, true);
 }
 
 void idct_NxN_inplace(dmatrix& p)

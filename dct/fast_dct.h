@@ -83,3 +83,8 @@ void idct_NxN(const dmatrix& in, int* const* out);
 // In place, without level shift.
 void fdct_NxN_inplace(dmatrix& p);
 void idct_NxN_inplace(dmatrix& p);
+// The column pass of fdct_NxN_inplace alone, over the N x N doubles of a plane
+// (row i from plane + i N) whose rows have each been through fdct_1d: for a
+// caller that transforms every row as it arrives. The two give the bits of
+// fdct_NxN_inplace.
+void fdct_NxN_columns(double* plane);

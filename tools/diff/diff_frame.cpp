@@ -95,12 +95,6 @@ diff_run start_diff_tool(int argc, char** argv, const diff_tool& tool, const dif
     return run;
 }
 
-void read_diff_images(diff_run& run)
-{
-    read_diff_headers(run);
-    read_diff_rows(run);
-}
-
 void read_diff_headers(diff_run& run)
 {
     run.input_header = read_pgm_header(run.input);
@@ -219,12 +213,6 @@ void print_difference_range(std::FILE* f, double dmin, double dmax, const char* 
     std::fprintf(f, "%sdmin, dmax: %lf, %lf\n", indent, dmin, dmax);
 }
 
-void write_difference_image(const diff_run& run, const imatrix& image)
-{
-    write_difference_header(run, image.cols(), image.rows());
-    write_difference_rows(run, image);
-}
-
 void write_difference_header(const diff_run& run, int cols, int rows)
 {
     write_pgm_header(run.out, cols, rows, run.input_header.maxval);
@@ -238,6 +226,11 @@ void write_difference_rows(const diff_run& run, const imatrix& rows)
             row[static_cast<std::size_t>(c)] = static_cast<gray>(rows[r][c]);
         write_gray_row(run.out, row.data(), rows.cols(), run.input_header.maxval);
     }
+}
+
+void write_difference_row(const diff_run& run, const gray* row)
+{
+    write_gray_row(run.out, row, run.input_header.cols, run.input_header.maxval);
 }
 
 int finish_diff_tool(diff_run& run)

@@ -6,15 +6,15 @@
 // lines, the range and start of -m, the zero image) and runs as named steps:
 //
 //     diff_run run = start_diff_tool(argc, argv, tool, own_option);
-//     read_diff_images(run);             // both headers, sizes, rows in turn
+//     read_diff_headers(run);            // both headers, sizes
+//     read_diff_row_pairs(run, ...);     // rows in turn, kept in the tool's own form
 //     ...tool: measure the differences, build the difference image...
-//     if (writes_image(run)) write_difference_image(run, ...);  // or write_gray_image
+//     if (writes_image(run)) { write_difference_header(run, ...); write_difference_row(run, ...); ... }
 //     if (prints_stats(run)) ...print_error_measures(stats_stream(run), ...)...
 //     return finish_diff_tool(run);      // closes the output; 0
 //
-// A tool that checks the sizes before any row is read calls
-// read_diff_headers, then read_diff_rows (or reads the rows itself and
-// close_diff_inputs), and writes its image whole or as a header and strips.
+// A tool may instead take the rows as Netpbm's images (read_diff_rows) or
+// read them itself and close_diff_inputs, and write its image in strips.
 //
 // Options are applied in command-line order: -i and -o open their file at
 // once (an -o file is created, not emptied); the operand (or standard input,
@@ -81,14 +81,12 @@ diff_run start_diff_tool(int argc, char** argv, const diff_tool& tool,
 // status given (see usage_exit).
 [[noreturn]] void diff_usage(const diff_tool& tool, int status);
 
-// Reads the input and the original (sizes compared on the headers, rows
-// read in turn) and closes both streams: read_diff_headers, then
-// read_diff_rows. The zero image has no header; its rows are zeroed.
-void read_diff_images(diff_run& run);
 // Both headers; a maxval above 255 (check_sample_depth) and images of
 // different sizes are refused ("input image %s does not match dimensions of
-// original image %s").
+// original image %s"). The zero image has no header (the input's is used).
 void read_diff_headers(diff_run& run);
+// Then the rows of both, read in turn, into run.image and run.original_image
+// (the zero image's rows zeroed); closes both streams.
 void read_diff_rows(diff_run& run);
 // For a tool that keeps the rows in a form of its own: reads the rows in the
 // same turn as read_diff_rows (input row r, then original row r; the zero
@@ -141,11 +139,12 @@ inline int difference_sample(double d, int factor)
     return clipped_sample(factor * std::fabs(d));
 }
 
-// A difference image of ints 0..255 in raw PGM with the input's maxval:
-// whole, or the header and then strips of rows.
-void write_difference_image(const diff_run& run, const imatrix& image);
+// A difference image of samples 0..255 in raw PGM with the input's maxval:
+// the header, then strips of rows (ints) or single rows.
 void write_difference_header(const diff_run& run, int cols, int rows);
 void write_difference_rows(const diff_run& run, const imatrix& rows);
+// One row of input_header.cols samples 0..255, after the header.
+void write_difference_row(const diff_run& run, const gray* row);
 
 // Closes the output (a failed write ends the run with status 1); returns 0,
 // the status that main returns.

@@ -1,8 +1,15 @@
 // pixel_diff: sample-by-sample difference between an image and its original:
 // a difference image (scaled automatically or by a factor) and the PSNR,
 // RMSE, MSE and extreme differences.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "diag.h"
 
 #include "diff_frame.h"
 
@@ -43,25 +50,48 @@ struct difference_stats {
     double samples = 0;
 };
 
-// d = input - original as a signed 64-bit value (samples may be 16-bit).
-std::int64_t difference(const gray_image& in, const gray_image& orig, int r, int c)
-{
-    return static_cast<std::int64_t>(in[r][c]) - static_cast<std::int64_t>(orig[r][c]);
-}
+// The differences d = input - original, -255..255 (maxval 255 at most), one
+// block per row allocated as the row arrives, as the images' rows were.
+struct difference_rows {
+    int cols = 0;
+    std::vector<std::unique_ptr<std::int16_t[]>> rows;
 
-difference_stats measure(const gray_image& in, const gray_image& orig)
+    std::int16_t* add_row()
+    {
+        std::unique_ptr<std::int16_t[]> row(new (std::nothrow)
+                                                std::int16_t[static_cast<std::size_t>(cols)]);
+        if (!row)
+            fail("out of memory for an image row of %d samples\n", cols);
+        rows.push_back(std::move(row));
+        return rows.back().get();
+    }
+};
+
+// Reads both images row by row, keeping only the differences; the measures
+// are taken as the rows arrive, in row-major order.
+difference_rows read_differences(diff_run& run, difference_stats& s)
 {
-    difference_stats s;
-    s.dmin = s.dmax = difference(in, orig, 0, 0);
-    s.samples = static_cast<double>(in.cols()) * in.rows();
-    for (int r = 0; r < in.rows(); ++r)
-        for (int c = 0; c < in.cols(); ++c) {
-            const std::int64_t d = difference(in, orig, r, c);
-            s.sum_sq += static_cast<double>(d * d);
-            s.dmin = d < s.dmin ? d : s.dmin;
-            s.dmax = d > s.dmax ? d : s.dmax;
+    difference_rows d{run.input_header.cols, {}};
+    s.samples = static_cast<double>(run.input_header.cols) * run.input_header.rows;
+    read_diff_row_pairs(run, [&](const gray* in, const gray* orig) {
+        std::int16_t* const row = d.add_row();
+        if (d.rows.size() == 1)
+            s.dmin = s.dmax = static_cast<std::int64_t>(in[0]) - static_cast<std::int64_t>(orig[0]);
+        double sum_sq = s.sum_sq;
+        std::int64_t dmin = s.dmin;
+        std::int64_t dmax = s.dmax;
+        for (int c = 0; c < d.cols; ++c) {
+            const std::int64_t v = static_cast<std::int64_t>(in[c]) - static_cast<std::int64_t>(orig[c]);
+            row[c] = static_cast<std::int16_t>(v);
+            sum_sq += static_cast<double>(v * v);
+            dmin = v < dmin ? v : dmin;
+            dmax = v > dmax ? v : dmax;
         }
-    return s;
+        s.sum_sq = sum_sq;
+        s.dmin = dmin;
+        s.dmax = dmax;
+    });
+    return d;
 }
 
 gray scaled_sample(std::int64_t d, const difference_stats& s, int factor, gray maxval)
@@ -76,13 +106,22 @@ gray scaled_sample(std::int64_t d, const difference_stats& s, int factor, gray m
     return u > 255 ? 255 : u < 0 ? 0 : static_cast<gray>(u);
 }
 
-// The difference image replaces the input's samples.
-void make_difference_image(gray_image& in, const gray_image& orig, const difference_stats& s,
-                           int factor)
+// The difference image: the sample of each d (-255..255) looked up in a
+// table made by scaled_sample, row by row.
+void write_difference(const diff_run& run, const difference_rows& d, const difference_stats& s)
 {
-    for (int r = 0; r < in.rows(); ++r)
-        for (int c = 0; c < in.cols(); ++c)
-            in[r][c] = scaled_sample(difference(in, orig, r, c), s, factor, in.maxval());
+    constexpr int span = 255;
+    std::vector<gray> table(2 * span + 1);
+    for (int v = -span; v <= span; ++v)
+        table[static_cast<std::size_t>(v + span)] =
+            scaled_sample(v, s, run.factor, run.input_header.maxval);
+    write_difference_header(run, d.cols, static_cast<int>(d.rows.size()));
+    std::vector<gray> out(static_cast<std::size_t>(d.cols));
+    for (const auto& row : d.rows) {
+        for (int c = 0; c < d.cols; ++c)
+            out[static_cast<std::size_t>(c)] = table[static_cast<std::size_t>(row[c] + span)];
+        write_difference_row(run, out.data());
+    }
 }
 
 void print_stats(std::FILE* f, const difference_stats& s, const pixel_options& o)
@@ -104,12 +143,11 @@ int main(int argc, char** argv)
     pixel_options o;
     diff_run run = start_diff_tool(argc, argv, pixel_diff_tool,
                                    [&o](diff_run& r, int opt, const char*) { return pixel_option(o, r, opt); });
-    read_diff_images(run);
-    const difference_stats s = measure(run.image, run.original_image);
-    if (writes_image(run)) {
-        make_difference_image(run.image, run.original_image, s, run.factor);
-        write_gray_image(run.out, run.image, run.image.maxval());
-    }
+    read_diff_headers(run);
+    difference_stats s;
+    const difference_rows d = read_differences(run, s);
+    if (writes_image(run))
+        write_difference(run, d, s);
     if (prints_stats(run))
         print_stats(stats_stream(run), s, o);
     return finish_diff_tool(run);

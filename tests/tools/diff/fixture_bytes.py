@@ -25,9 +25,18 @@ CASES = [
     ("block_dct_diff", ["-P", "-i", "camera_64.pgm", "kc_embed_64.pgm"], "block_dct_diff_64.txt"),
     ("pixel_diff", ["-i", "camera_64.pgm", "kc_embed_64.pgm"], "pixel_diff_64.pgm"),
     ("pixel_diff", ["-P", "-i", "camera_64.pgm", "kc_embed_64.pgm"], "pixel_diff_64.txt"),
+    # Added before dct_diff and pixel_diff were reworked for memory: the
+    # zero image's measures, pixel_diff's factor and PSNR-only paths, and both
+    # tools on maxval 100 copies of the pair (pamdepth 100).
+    ("dct_diff", ["-P", "camera_16.pgm"], "dct_diff_16.txt"),
+    ("dct_diff", ["-i", "camera_64_m100.pgm", "kc_embed_64_m100.pgm"], "dct_diff_64_maxval100.pgm"),
+    ("pixel_diff", ["-m", "3", "-i", "camera_64.pgm", "kc_embed_64.pgm"], "pixel_diff_64_m3.pgm"),
+    ("pixel_diff", ["-C", "-i", "camera_64.pgm", "kc_embed_64.pgm"], "pixel_diff_64_C.txt"),
+    ("pixel_diff", ["-i", "camera_64_m100.pgm", "kc_embed_64_m100.pgm"], "pixel_diff_64_maxval100.pgm"),
 ]
 
-FILES = {"kc.sig", "camera_64.pgm", "camera_16.pgm", "kc_embed_64.pgm"}
+FILES = {"kc.sig", "camera_64.pgm", "camera_16.pgm", "kc_embed_64.pgm", "camera_64_m100.pgm",
+         "kc_embed_64_m100.pgm"}
 
 
 def first_difference(got, want):
