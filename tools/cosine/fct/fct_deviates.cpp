@@ -1,4 +1,5 @@
 #include "fct_deviates.h"
+#include "vector_clones.h"
 
 #include <bit>
 #include <cmath>
@@ -121,9 +122,7 @@ inline double fast_cos(double x)
 
 // q[i] = gauss_radius(u1[i]) where it surely rounds the same, ok[i] telling;
 // returns how many are not.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
+VECTOR_CLONES
 int fast_radii(const float* __restrict u1, float* __restrict q, unsigned char* __restrict ok, int n)
 {
     int unsure = 0;
@@ -142,9 +141,7 @@ int fast_radii(const float* __restrict u1, float* __restrict q, unsigned char* _
 
 // g[i] = gauss_from(u2[i], q[i]) where it surely rounds the same; returns
 // how many are not.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
+VECTOR_CLONES
 int fast_products(const float* __restrict u2, const float* __restrict q, float* __restrict g,
                   unsigned char* __restrict ok, int n)
 {
@@ -181,9 +178,7 @@ constexpr int rounds = 64;
 
 // For `positions` (at most `rounds`) positions, the two uniforms of every
 // lane's next deviate, position-major: u1[i * lanes + j] for lane j.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
+VECTOR_CLONES
 void lane_uniforms(std::int32_t* __restrict states, float* __restrict u1, float* __restrict u2, int positions)
 {
     std::int32_t s[lanes];
