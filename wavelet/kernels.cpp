@@ -214,8 +214,8 @@ interior synthesis_interior(const wavelet_filter& f, index n, index m, index par
 // need not be zeroed first (0.0 + the first product: the same bits as
 // adding to a zeroed output, signed zeros included).
 template <int T, bool Store>
-WAVELET_INLINE void analysis_run(const double* h, const double* x, double* y, index first, index last, index s,
-                  index taps)
+WAVELET_INLINE void analysis_run(const double* h, const double* x, double* y, index first,
+                                 index last, index s, index taps)
 {
     const index count = T > 0 ? T : taps;
     for (index i = first; i <= last; ++i) {
@@ -228,8 +228,8 @@ WAVELET_INLINE void analysis_run(const double* h, const double* x, double* y, in
 }
 
 template <int T, bool Store>
-WAVELET_INLINE void synthesis_run(const double* h, const double* x, index q, double* y, index first, index last,
-                   index terms)
+WAVELET_INLINE void synthesis_run(const double* h, const double* x, index q, double* y,
+                                  index first, index last, index terms)
 {
     const index count = T > 0 ? T : terms;
     for (index u = first; u <= last; ++u) {
@@ -242,8 +242,8 @@ WAVELET_INLINE void synthesis_run(const double* h, const double* x, index q, dou
 }
 
 template <bool Store>
-VECTOR_CLONES void analysis_interior_run(const double* h, const double* x, double* y, index first, index last,
-                           index s, index taps)
+VECTOR_CLONES void analysis_interior_run(const double* h, const double* x, double* y,
+                                         index first, index last, index s, index taps)
 {
     switch (taps) {
     case 2: return analysis_run<2, Store>(h, x, y, first, last, s, taps);
@@ -259,8 +259,8 @@ VECTOR_CLONES void analysis_interior_run(const double* h, const double* x, doubl
 }
 
 template <bool Store>
-VECTOR_CLONES void synthesis_interior_run(const double* h, const double* x, index q, double* y, index first,
-                            index last, index terms)
+VECTOR_CLONES void synthesis_interior_run(const double* h, const double* x, index q, double* y,
+                                          index first, index last, index terms)
 {
     switch (terms) {
     case 1: return synthesis_run<1, Store>(h, x, q, y, first, last, terms);
@@ -294,9 +294,9 @@ WAVELET_INLINE void analysis_pair_run(const double* h, const double* g, const do
 
 // False when no pair loop is compiled for the tap count.
 VECTOR_CLONES bool analysis_pair_interior_run(const double* h, const double* g,
-                                                      const double* x, double* y, double* z,
-                                                      index first, index last, index s,
-                                                      index taps)
+                                              const double* x, double* y, double* z,
+                                              index first, index last, index s,
+                                              index taps)
 {
     switch (taps) {
     case 2: analysis_pair_run<2>(h, g, x, y, z, first, last, s); return true;
@@ -330,9 +330,9 @@ WAVELET_INLINE void synthesis_pair_run(const double* h, const double* x, const d
 
 // False when no pair loop is compiled for the term count.
 VECTOR_CLONES bool synthesis_pair_interior_run(const double* h, const double* x,
-                                                       const double* g, const double* w, index q,
-                                                       double* y, index first, index last,
-                                                       index terms)
+                                               const double* g, const double* w, index q,
+                                               double* y, index first, index last,
+                                               index terms)
 {
     switch (terms) {
     case 1: synthesis_pair_run<1>(h, x, g, w, q, y, first, last); return true;
@@ -479,7 +479,8 @@ void filter_all_rows(double_image& out, const double_image& in, const wavelet_fi
 // rows[t][c] for t = 0 .. count - 1 in order, summed in a register per column
 // (Store: from 0.0, writing y[c]).
 template <int T, bool Store>
-WAVELET_INLINE void column_run(const double* const* rows, const double* taps, index count, double* y, int cols)
+WAVELET_INLINE void column_run(const double* const* rows, const double* taps, index count,
+                               double* y, int cols)
 {
     const index n = T > 0 ? T : count;
     for (int c = 0; c < cols; ++c) {
@@ -491,7 +492,8 @@ WAVELET_INLINE void column_run(const double* const* rows, const double* taps, in
 }
 
 template <bool Store>
-VECTOR_CLONES void column_terms(const double* const* rows, const double* taps, index count, double* y, int cols)
+VECTOR_CLONES void column_terms(const double* const* rows, const double* taps, index count,
+                                double* y, int cols)
 {
     switch (count) {
     case 0:

@@ -56,7 +56,7 @@ VECTOR_CLONES double row_max_abs(const double* c, int count, double max)
 // Appends first + x for the samples x of count with |c[x]| > t, in order.
 // Blocks without such a sample are passed over after one vector test.
 VECTOR_CLONES void row_significant(const double* c, int count, double t, std::size_t first,
-                                      std::vector<std::size_t>& found)
+                                   std::vector<std::size_t>& found)
 {
     const lanes limit = lanes{} + t;
     int x = 0;
