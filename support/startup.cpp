@@ -54,12 +54,19 @@ bool input_status(const named_input& in, struct stat& st)
     return in.name && stat(in.name, &st) == 0;
 }
 
+// The output's file status, when it is a regular file other than standard
+// output.
+bool regular_output(std::FILE* out, struct stat& st)
+{
+    return out && out != stdout && fstat(fileno(out), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
-void claim_output(std::FILE* out, const char* out_name, std::initializer_list<named_input> inputs)
+void check_output(std::FILE* out, const char* out_name, std::initializer_list<named_input> inputs)
 {
     struct stat os;
-    if (!out || out == stdout || fstat(fileno(out), &os) != 0 || !S_ISREG(os.st_mode))
+    if (!regular_output(out, os))
         return;
     for (const named_input& in : inputs) {
         struct stat is;
@@ -67,6 +74,11 @@ void claim_output(std::FILE* out, const char* out_name, std::initializer_list<na
             fail("output file %s is also the %s file %s\n", out_name, in.what,
                  in.name ? in.name : "(stdin)");
     }
-    if (ftruncate(fileno(out), 0) != 0)
+}
+
+void begin_output(std::FILE* out, const char* out_name)
+{
+    struct stat os;
+    if (regular_output(out, os) && ftruncate(fileno(out), 0) != 0)
         fail("unable to open output file %s\n", out_name);
 }

@@ -20,15 +20,17 @@ const char* single_operand(int argc, char** argv, usage_text usage);
 
 // An output file named by an option: opened for writing at once in the
 // fopen mode given ("w" or "wb"), created when missing but not emptied, so
-// that a name that is also one of the run's inputs loses nothing; the
-// stream that an earlier use opened (not a standard stream) is closed first,
-// so the last file named wins. A failed open ends the run with "unable to
-// open output file <name>". claim_output empties it once the inputs are open.
+// that a name that is also one of the run's inputs, or a run refused later,
+// loses nothing; the stream that an earlier use opened (not a standard
+// stream) is closed first, so the last file named wins. A failed open ends
+// the run with "unable to open output file <name>". begin_output empties it
+// once every input has been read and checked.
 void reopen_output(std::FILE*& out, const char* name, const char* mode);
 
 // One input of the run that the output must not be: its open stream, or
-// (file null) its name alone for a file the run opens later; a null name
-// and file mark an input not given.
+// (file null) its name alone for a file that is not open at the time of the
+// check (a file a library opens); a null name and file mark an input not
+// given.
 struct named_input {
     std::FILE* file = nullptr;
     const char* name = nullptr;
@@ -37,6 +39,14 @@ struct named_input {
 
 // Refuses an output that is a regular file and the same file (device and
 // inode) as one of the inputs: "output file <name> is also the <what> file
-// <name>", status 1. Then empties it. Standard output and outputs that are
-// not regular files (/dev/null, a pipe) are left as they are.
-void claim_output(std::FILE* out, const char* out_name, std::initializer_list<named_input> inputs);
+// <name>", status 1. Nothing is emptied: a run checks each input as soon as
+// it knows which file it is, before reading it or at least before the output
+// is begun. Standard output and outputs that are not regular files
+// (/dev/null, a pipe) pass.
+void check_output(std::FILE* out, const char* out_name, std::initializer_list<named_input> inputs);
+
+// Empties an output that is a regular file, right before its first byte is
+// written: once every input has been read and every check that can refuse
+// the run has passed, so that a refused run leaves an existing file as it
+// was. Standard output and other outputs are left as they are.
+void begin_output(std::FILE* out, const char* out_name);

@@ -85,3 +85,45 @@ TEST_F(Startup, MoreThanOneOperandGivesTheUsageText)
     EXPECT_EXIT(operand_of({"prog", "-", "b"}, 1), ::testing::ExitedWithCode(1), "^usage: prog");
 }
 
+
+// reopen_output keeps what the file holds; check_output refuses the same
+// file (an open stream or a name, through a link too) and empties nothing;
+// begin_output empties a regular file only.
+TEST_F(Startup, OutputIsCheckedThenBegun)
+{
+    const std::string path = dir.file("out");
+    const std::string other = dir.file("other");
+    write_file(path, "held\n");
+    write_file(other, "other\n");
+    ASSERT_EQ(symlink(path.c_str(), dir.file("link").c_str()), 0);
+    std::FILE* out = nullptr;
+    reopen_output(out, path.c_str(), "w");
+    EXPECT_EQ(read_file(path), "held\n");
+
+    std::FILE* in = open_named(dir.file("link").c_str(), "input", "r");
+    const std::string link = dir.file("link");
+    EXPECT_EXIT(check_output(out, path.c_str(), {{in, link.c_str(), "input"}}),
+                ::testing::ExitedWithCode(1),
+                "^prog: output file " + path + " is also the input file " + link + "\n$");
+    EXPECT_EXIT(check_output(out, path.c_str(), {{nullptr, link.c_str(), "filter definition"}}),
+                ::testing::ExitedWithCode(1), "is also the filter definition file " + link + "\n$");
+    std::fclose(in);
+    // other files, inputs not given, names that do not exist: no refusal
+    check_output(out, path.c_str(),
+                 {{nullptr, other.c_str(), "input"}, {}, {nullptr, dir.file("none").c_str(), "input"}});
+    EXPECT_EQ(read_file(path), "held\n");
+
+    begin_output(out, path.c_str());
+    EXPECT_EQ(read_file(path), "");
+    std::fputs("new\n", out);
+    std::fclose(out);
+    EXPECT_EQ(read_file(path), "new\n");
+
+    // standard output and a device are neither refused nor emptied
+    std::FILE* null = nullptr;
+    reopen_output(null, "/dev/null", "w");
+    check_output(null, "/dev/null", {{nullptr, "/dev/null", "input"}});
+    begin_output(null, "/dev/null");
+    check_output(stdout, "(stdout)", {{stdout, "(stdin)", "input"}});
+    std::fclose(null);
+}

@@ -47,7 +47,7 @@ block_run start_block_tool(int argc, char** argv, const block_tool& tool,
         run.in = open_image_file(name, "input", false);
         run.in_name = name;
     }
-    claim_output(run.out, run.out_name.c_str(),
+    check_output(run.out, run.out_name.c_str(),
                  {{run.in, run.in_name.c_str(), "input"},
                   {run.signature.file, run.signature.name.c_str(), "signature"}});
 
@@ -77,6 +77,11 @@ void check_block_grid(const pgm_header& h, int side)
         fail("image width %d not a multiple of %d\n", h.cols, side);
     if (h.rows % side != 0)
         fail("image height %d not a multiple of %d\n", h.rows, side);
+}
+
+void begin_output(const block_run& run)
+{
+    begin_output(run.out, run.out_name.c_str());
 }
 
 int finish_block_tool(block_run& run)

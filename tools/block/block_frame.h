@@ -8,14 +8,16 @@
 //     ...method: header fields and payload from run.signature, checks, seed...
 //     gray_image img = read_block_image(run, check_header);  // sizes, then rows
 //     ...method: mark or read the blocks...
+//     begin_output(run);                 // every input read: an -o file is emptied
 //     ...write the marked image or the watermark file to run.out...
 //     return finish_block_tool(run);  // closes the output; 0
 //
 // Options are applied in command-line order: -o and -s open their file at
 // once (an -o file is created, not emptied); the operand (or standard input)
 // is opened after them. Then the output is refused when it is one of the
-// inputs and emptied, before any input is read. Every refusal is one message
-// through fail() and exit status 1.
+// inputs. It is emptied only once every input has been read and checked
+// (begin_output), so that a refused run leaves an existing -o file as it
+// was. Every refusal is one message through fail() and exit status 1.
 #pragma once
 
 #include <cstdio>
@@ -67,6 +69,10 @@ gray_image read_block_image(block_run& run,
 // "image width %d not a multiple of %d", "image height %d not a multiple of
 // %d".
 void check_block_grid(const pgm_header& h, int side);
+
+// Empties an -o file (begin_output of startup.h): called once every input
+// has been read and checked, right before the first byte is written.
+void begin_output(const block_run& run);
 
 // Closes the output (a failed write ends the run with status 1) and the
 // signature file; returns 0, the status that main returns.

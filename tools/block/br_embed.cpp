@@ -74,6 +74,7 @@ int main(int argc, char** argv)
     br_walk walk = start_br_walk(img, run.params);
     for (int j = 0; j < run.params.n;)
         j += embed_in_next_block(walk, img, run, j) ? 1 : 0;
+    begin_output(run.block);
     write_gray_image(run.block.out, img, img.maxval());
     return finish_block_tool(run.block);
 }

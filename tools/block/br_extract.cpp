@@ -74,6 +74,7 @@ int main(int argc, char** argv)
     gray_image img = read_br_image(run, "image not large enough to contain %d bits of signature\n");
     br_walk walk = start_br_walk(img, run.params);
     read_bits(walk, img, run);
+    begin_output(run.block);
     write_br_watermark(run.block.out, run.params.n, bits1());
     return finish_block_tool(run.block);
 }

@@ -32,6 +32,7 @@ int main(int argc, char** argv)
     embed_med_freq(norm.m, cols, rows, run.params.gamma, run.params.seed);
     fr2_inverse_dct(norm.m);
     fr2_denormalise(norm, img);
+    begin_output(run.block);
     write_gray_image(run.block.out, img, img.maxval());
     return finish_block_tool(run.block);
 }

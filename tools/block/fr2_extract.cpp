@@ -57,6 +57,7 @@ int main(int argc, char** argv)
     fr2_normalised norm = fr2_normalise(img, run.norm_factor, run.block.verbosity);
     fr2_setup_dct(img.cols(), img.rows());
     fr2_forward_dct(norm.m);
+    begin_output(run.block);
     std::fprintf(run.block.out, "FR2WM\n%d\n", detect_bit_count);
     extract_low_bits(run, norm.m);
     extract_medium_bits(run, norm.m);

@@ -49,6 +49,7 @@ int main(int argc, char** argv)
     kc_walk walk = start_kc_walk(img, run.params);
     for (int i = 0; i < run.params.n; ++i)
         embed_bit(walk, img, run, i);
+    begin_output(run.block);
     write_gray_image(run.block.out, img, img.maxval());
     return finish_block_tool(run.block);
 }

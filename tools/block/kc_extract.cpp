@@ -45,6 +45,7 @@ int main(int argc, char** argv)
     kc_walk walk = start_kc_walk(img, run.params);
     for (int i = 0; i < run.params.n; ++i)
         extract_bit(walk, img, run, i);
+    begin_output(run.block);
     write_kc_watermark(run.block.out, run.params.n, bits1());
     return finish_block_tool(run.block);
 }

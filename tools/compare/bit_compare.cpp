@@ -49,6 +49,7 @@ int run_bit_comparator(int argc, char** argv, const bit_method& method)
     }
     const bit_agreement a = compare_bits(n, m);
     const std::string c = statistic_text(quotient(a.correlation, m), "%lf");
+    begin_output(run);
     if (run.correlation_only) {
         std::fprintf(run.out, "%s\n", c.c_str());
     } else {

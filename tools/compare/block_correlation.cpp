@@ -134,5 +134,6 @@ void compare_blocks(compare_run& run, const block_method& method)
         append(report, "%s: max. correlation: %s\n", program_name(),
                statistic_text(st.maximum).c_str());
     }
+    begin_output(run);
     std::fputs(report.c_str(), run.out);
 }

@@ -90,12 +90,17 @@ compare_run start_comparator(int argc, char** argv, const comparator& c)
         }
     }
     open_watermark(run, c, single_operand(argc, argv, c.usage));
-    claim_output(run.out, run.out_name.c_str(),
+    check_output(run.out, run.out_name.c_str(),
                  {{run.watermark.file, run.watermark.name.c_str(), "input"},
                   {run.signature.file, run.signature.name.c_str(), "signature"}});
     if (c.uses_signature && !run.signature)
         fail("original signature file not specified, use -s file option\n");
     return run;
+}
+
+void begin_output(const compare_run& run)
+{
+    begin_output(run.out, run.out_name.c_str());
 }
 
 int finish_comparator(compare_run& run)

@@ -7,9 +7,10 @@
 // start_comparator() first thing in main. That keeps argv[0], parses the
 // options in command-line order (an -o file is created at once, an -s file
 // opened at once, -v tested), opens the operand (or keeps standard input,
-// named "(stdin)"), refuses an -o file that is one of the inputs, empties it
-// and refuses a missing -s. The program then reads its two
-// files from the returned run:
+// named "(stdin)"), refuses an -o file that is one of the inputs and refuses
+// a missing -s. The program then reads its two files from the returned run
+// and, once both are read and checked, begins the output (an -o file is
+// emptied only then, so that a refused run leaves it as it was):
 //
 //     int main(int argc, char** argv)
 //     {
@@ -17,12 +18,13 @@
 //         expect_magic(run.signature, "KISG");
 //         expect_magic(run.watermark, "KIWM");
 //         ...read counts and values (read_count, read_value in sigfile.h)...
+//         begin_output(run);
 //         std::fprintf(run.out, "%s\n", statistic_text(c).c_str());
 //         return finish_comparator(run);  // closes the output; 0
 //     }
 //
 // Refusals go through fail() or sig_source::refuse(): one message, status 1,
-// and nothing on the output, which an -o file leaves empty. A statistic whose
+// and nothing on the output; an existing -o file keeps its bytes. A statistic whose
 // denominator is 0 is NaN (see quotient()) and prints as "nan" in every
 // comparator (statistic_text()).
 #pragma once
@@ -76,6 +78,10 @@ struct compare_run {
 // the usage text and exits 0 for -h and -?, 1 for an unknown option, a
 // missing option argument or more than one operand.
 compare_run start_comparator(int argc, char** argv, const comparator& c);
+
+// Empties an -o file (begin_output of startup.h): called once both files
+// have been read and checked, right before the first byte is written.
+void begin_output(const compare_run& run);
 
 // Closes the output (a failed write ends the run with status 1) and both
 // inputs; returns 0, the status that main returns.

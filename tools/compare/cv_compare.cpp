@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     compare_run run = start_comparator(argc, argv, cv_comparator);
     const pair_sums sums = compare_value_pairs(run, {"CVSG", "CVWM", 1000, skip_fields<cv_params>});
     const double ratio = agreement_ratio(sums);
+    begin_output(run);
     if (run.correlation_only)
         std::fprintf(run.out, "%s\n", statistic_text(ratio).c_str());
     else

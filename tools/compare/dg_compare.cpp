@@ -31,8 +31,9 @@ const comparator dg_comparator = {
 int main(int argc, char** argv)
 {
     compare_run run = start_comparator(argc, argv, dg_comparator);
-    // The output is gathered first so that a refused file leaves it empty.
+    // The output is gathered first so that a refused file leaves it as it was.
     const std::string text = dg_report(run);
+    begin_output(run);
     std::fputs(text.c_str(), run.out);
     return finish_comparator(run);
 }

@@ -55,6 +55,7 @@ int main(int argc, char** argv)
     }
     const std::string total =
         statistic_text(quotient(low.correlation + med.correlation, nl + nm), "%lf");
+    begin_output(run);
     if (run.correlation_only) {
         std::fprintf(run.out, "%s\n", total.c_str());
     } else {

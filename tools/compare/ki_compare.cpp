@@ -54,6 +54,7 @@ int main(int argc, char** argv)
 
     const correlation_sums sums = correlate(run.watermark, m, s);
     const double c = quotient(sums.cross, std::sqrt(sums.watermark * sums.signature));
+    begin_output(run);
     if (run.correlation_only)
         std::fprintf(run.out, "%s\n", statistic_text(c).c_str());
     else

@@ -17,6 +17,7 @@ int main(int argc, char** argv)
 {
     compare_run run = start_comparator(argc, argv, wg_comparator);
     const pair_sums sums = compare_value_pairs(run, {"WGSG", "WGWM", 32000, skip_fields<wg_params>});
+    begin_output(run);
     std::fprintf(run.out, "%s\n", statistic_text(pair_correlation(sums)).c_str());
     return finish_comparator(run);
 }

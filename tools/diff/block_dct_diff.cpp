@@ -2,9 +2,14 @@
 // block DCT: inside every 8x8 block of the difference image, the scaled
 // absolute differences of that block's 64 coefficients in coefficient order
 // (DC at the block's top left), and the PSNR, RMS and MSE of the
-// differences. The images are read and the difference image written in
-// strips of 8 rows.
+// differences. The images are read in strips of 8 rows; the difference
+// image is written once both are read.
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "block_dct.h"
 #include "dct_usage.h"
@@ -36,10 +41,12 @@ void read_strip(const diff_run& run, gray_image& input, gray_image& original)
 }
 
 // Coefficient [u][v] of the block at column x goes to strip row u, column
-// x + v. Returns the sum of the squared differences.
+// x + v, of a strip of 8 rows of cols samples. Returns the sum of the
+// squared differences.
 double compare_strip(const gray_image& input, const gray_image& original, int factor,
-                     imatrix& strip)
+                     unsigned char* strip)
 {
+    const auto cols = static_cast<std::size_t>(input.cols());
     dmatrix a = alloc_dblock8();
     dmatrix b = alloc_dblock8();
     double sum_sq = 0;
@@ -50,11 +57,46 @@ double compare_strip(const gray_image& input, const gray_image& original, int fa
             for (int v = 0; v < block; ++v) {
                 const double d = a[u][v] - b[u][v];
                 sum_sq += d * d;
-                strip[u][x + v] = difference_sample(d, factor);
+                strip[static_cast<std::size_t>(u) * cols + static_cast<std::size_t>(x + v)] =
+                    static_cast<unsigned char>(difference_sample(d, factor));
             }
     }
     return sum_sq;
 }
+
+// The difference image, one byte a sample, strip by strip as the inputs
+// deliver them: it is written only once both images are wholly read, so that
+// a file that ends early leaves the output as it was. A strip is allocated
+// once its rows have arrived, so a header that promises more rows than the
+// file holds costs no memory.
+class difference_strips {
+public:
+    explicit difference_strips(int cols) : cols_(static_cast<std::size_t>(cols)) {}
+
+    unsigned char* add_strip()
+    {
+        std::unique_ptr<unsigned char[]> s(new (std::nothrow) unsigned char[cols_ * block]);
+        if (!s)
+            fail("unable to allocate the difference strip (%zu x %d)\n", cols_, block);
+        strips_.push_back(std::move(s));
+        return strips_.back().get();
+    }
+
+    void write(const diff_run& run) const
+    {
+        std::vector<gray> row(cols_);
+        for (const std::unique_ptr<unsigned char[]>& s : strips_)
+            for (int r = 0; r < block; ++r) {
+                const unsigned char* samples = s.get() + static_cast<std::size_t>(r) * cols_;
+                std::copy(samples, samples + cols_, row.begin());
+                write_difference_row(run, row.data());
+            }
+    }
+
+private:
+    std::size_t cols_;
+    std::vector<std::unique_ptr<unsigned char[]>> strips_;
+};
 
 }  // namespace
 
@@ -68,25 +110,27 @@ int main(int argc, char** argv)
     gray_image input = gray_image::unfilled(h.cols, block, h.maxval);
     gray_image original = gray_image::unfilled(h.cols, block, run.original_header.maxval);
     init_dct8_matrices();
-    imatrix strip;  // made once the first strip has arrived
+    difference_strips image(h.cols);
+    std::vector<unsigned char> unkept;  // the strip of a run that writes no image (-P)
 
-    if (writes_image(run))
-        write_difference_header(run, h.cols, h.rows);
     double sum_sq = 0;
     for (int y = 0; y < h.rows; y += block) {
         read_strip(run, input, original);
-        if (!strip) {
-            // Zero-filled, so its every page is touched: not before the
-            // input has delivered a strip of the width its header claims.
-            strip = alloc_imatrix(h.cols, block);
-            if (!strip)
-                fail("unable to allocate the difference strip (%d x %d)\n", h.cols, block);
+        unsigned char* strip = nullptr;
+        if (writes_image(run)) {
+            strip = image.add_strip();
+        } else {
+            unkept.resize(static_cast<std::size_t>(h.cols) * block);
+            strip = unkept.data();
         }
         sum_sq += compare_strip(input, original, run.factor, strip);
-        if (writes_image(run))
-            write_difference_rows(run, strip);
     }
     close_diff_inputs(run);
+    begin_output(run);
+    if (writes_image(run)) {
+        write_difference_header(run, h.cols, h.rows);
+        image.write(run);
+    }
     if (prints_stats(run))
         print_error_measures(stats_stream(run),
                              measure_errors(sum_sq, static_cast<double>(h.cols) * h.rows));

@@ -104,6 +104,7 @@ int main(int argc, char** argv)
 
     // The differences row by row: the sum of squares in row-major order, each
     // row of the difference image written as it is made.
+    begin_output(run);
     if (writes_image(run))
         write_difference_header(run, n, n);
     std::vector<double> d(static_cast<std::size_t>(n));

@@ -82,7 +82,7 @@ diff_run start_diff_tool(int argc, char** argv, const diff_tool& tool, const dif
     while ((opt = next_option(argc, argv, tool.optstring)) != -1)
         apply_option(run, opt, optarg, own_option);
     open_operand(run, argc, argv);
-    claim_output(run.out, run.out_name.c_str(),
+    check_output(run.out, run.out_name.c_str(),
                  {{run.input, run.input_name.c_str(), "input"},
                   {run.original, run.original_name.c_str(), "original image"}});
     if (!run.original && !run.zero_original) {
@@ -218,19 +218,14 @@ void write_difference_header(const diff_run& run, int cols, int rows)
     write_pgm_header(run.out, cols, rows, run.input_header.maxval);
 }
 
-void write_difference_rows(const diff_run& run, const imatrix& rows)
-{
-    std::vector<gray> row(static_cast<std::size_t>(rows.cols()));
-    for (int r = 0; r < rows.rows(); ++r) {
-        for (int c = 0; c < rows.cols(); ++c)
-            row[static_cast<std::size_t>(c)] = static_cast<gray>(rows[r][c]);
-        write_gray_row(run.out, row.data(), rows.cols(), run.input_header.maxval);
-    }
-}
-
 void write_difference_row(const diff_run& run, const gray* row)
 {
     write_gray_row(run.out, row, run.input_header.cols, run.input_header.maxval);
+}
+
+void begin_output(const diff_run& run)
+{
+    begin_output(run.out, run.out_name.c_str());
 }
 
 int finish_diff_tool(diff_run& run)

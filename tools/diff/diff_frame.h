@@ -9,18 +9,21 @@
 //     read_diff_headers(run);            // both headers, sizes
 //     read_diff_row_pairs(run, ...);     // rows in turn, kept in the tool's own form
 //     ...tool: measure the differences, build the difference image...
+//     begin_output(run);                 // every input read: an -o file is emptied
 //     if (writes_image(run)) { write_difference_header(run, ...); write_difference_row(run, ...); ... }
 //     if (prints_stats(run)) ...print_error_measures(stats_stream(run), ...)...
 //     return finish_diff_tool(run);      // closes the output; 0
 //
 // A tool may instead take the rows as Netpbm's images (read_diff_rows) or
-// read them itself and close_diff_inputs, and write its image in strips.
+// read them itself and close_diff_inputs.
 //
 // Options are applied in command-line order: -i and -o open their file at
 // once (an -o file is created, not emptied); the operand (or standard input,
 // "(stdin)") is opened after them. Then the output is refused when it is one
-// of the inputs and emptied, before any input is read. Every refusal is one
-// message through fail() and exit status 1.
+// of the inputs (a tool that reads more files checks those as it learns
+// them). It is emptied only once every input has been read and checked
+// (begin_output), so that a refused run leaves an existing -o file as it
+// was. Every refusal is one message through fail() and exit status 1.
 #pragma once
 
 #include <cmath>
@@ -139,10 +142,14 @@ inline int difference_sample(double d, int factor)
     return clipped_sample(factor * std::fabs(d));
 }
 
+// Empties an -o file (begin_output of startup.h): called once every input
+// has been read and checked, before the first byte of the difference image
+// or of the measures that -P writes there.
+void begin_output(const diff_run& run);
+
 // A difference image of samples 0..255 in raw PGM with the input's maxval:
-// the header, then strips of rows (ints) or single rows.
+// the header, then its rows.
 void write_difference_header(const diff_run& run, int cols, int rows);
-void write_difference_rows(const diff_run& run, const imatrix& rows);
 // One row of input_header.cols samples 0..255, after the header.
 void write_difference_row(const diff_run& run, const gray* row);
 

@@ -146,6 +146,7 @@ int main(int argc, char** argv)
     read_diff_headers(run);
     difference_stats s;
     const difference_rows d = read_differences(run, s);
+    begin_output(run);
     if (writes_image(run))
         write_difference(run, d, s);
     if (prints_stats(run))

@@ -345,13 +345,14 @@ int main(int argc, char** argv)
     });
     const int rows = input.rows();
     o.wavelet.level = checked_level(o.wavelet.level, cols, rows);
-    init_wavelet_transform(cols, rows, o.wavelet);
+    init_wavelet_transform(cols, rows, o.wavelet, run.out, run.out_name.c_str());
     // Room for both trees and the transform's rows, about the run's peak
     // (pages never touched cost nothing).
     reserve_heap(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows) * 20);
     const node_ptr input_tree = decomposed(input, o.wavelet.level);
     const node_ptr original_tree = decomposed(original, o.wavelet.level);
 
+    begin_output(run);  // -P -q writes the band lines there as the bands are compared
     std::vector<placed_band> bands;
     const totals t = compare_bands(run, band_order(input_tree.get(), original_tree.get()),
                                    o.per_band, bands);

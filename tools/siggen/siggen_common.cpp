@@ -71,6 +71,8 @@ void output_file::open(const char* arg, const char* mode)
     name = arg;
 }
 
+void output_file::begin() { begin_output(file, name.c_str()); }
+
 void output_file::finish()
 {
     close_output(file, name.c_str());
@@ -132,7 +134,7 @@ void parse_gauss_command_line(int argc, char** argv, const char* optstring, usag
         if (!own(c, optarg) && !gauss_option(c, optarg, run))
             option_usage_exit(usage, c);
     refuse_operands(argc, usage);
-    claim_output(run.out.file, run.out.name.c_str(),
+    check_output(run.out.file, run.out.name.c_str(),
                  {{run.takeover.file, run.takeover.name.c_str(), "signature"}});
 }
 
@@ -212,7 +214,7 @@ void open_input(bit_run& run, const char* operand)
         run.in = open_named(operand, "input", "rb");
         run.in_name = operand;
     }
-    claim_output(run.out.file, run.out.name.c_str(),
+    check_output(run.out.file, run.out.name.c_str(),
                  {{run.in, run.in_name.c_str(), "input"},
                   {run.takeover.file, run.takeover.name.c_str(), "signature"}});
 }

@@ -35,12 +35,16 @@ std::string file_name_arg(const char* arg);
 // ---- the run's files and seed -----------------------------------------------
 
 // The output: standard output, or the "-o" file opened (created, not
-// emptied) at once; a failed open ends the run. It is emptied once the
-// inputs are open and it is known to be none of them (claim_output).
+// emptied) at once; a failed open ends the run. It is refused when it is one
+// of the inputs (check_output, once they are open) and emptied only right
+// before the signature is written, every input read and checked (begin), so
+// that a refused run leaves an existing file as it was.
 struct output_file {
     std::FILE* file = stdout;
     std::string name = "(stdout)";
     void open(const char* arg, const char* mode);
+    // Empties an -o file (begin_output of startup.h).
+    void begin();
     // Closes the output; a failed write or close ends the run with status 1.
     void finish();
 };
@@ -94,7 +98,7 @@ using option_handler = std::function<bool(int opt, const char* arg)>;
 // Parses the command line with getopt: the program's own options first, then
 // the shared ones; anything else, and any operand, gives the usage text
 // (status 0 for -h and -?, 1 otherwise); then refuses an output that is the
-// -s file and empties it.
+// -s file.
 void parse_gauss_command_line(int argc, char** argv, const char* optstring, usage_text usage,
                               gauss_run& run, const option_handler& own);
 
@@ -155,7 +159,7 @@ bool bit_option(int opt, const char* arg, bit_run& run);
 const char* parse_bit_command_line(int argc, char** argv, const char* optstring,
                                    usage_text usage, bit_run& run, const option_handler& own);
 // Opens the input operand as bytes (standard input when null), then refuses
-// an output that is the input or the -s file and empties it.
+// an output that is the input or the -s file.
 void open_input(bit_run& run, const char* operand);
 // A bit count taken over from an old file must fit a bit buffer.
 void check_taken_count(int n);
@@ -187,6 +191,7 @@ template <class Params>
 void draw_and_write(gauss_run& run, Params& p, void (*writer)(std::FILE*, const Params&))
 {
     p.values = draw_values(run);
+    run.out.begin();
     writer(run.out.file, p);
     run.out.finish();
 }
@@ -198,6 +203,7 @@ void read_and_write_bits(bit_run& run, Params& p,
                          void (*writer)(std::FILE*, const Params&, const unsigned char*))
 {
     read_signature_bits(run, bits1());
+    run.out.begin();
     writer(run.out.file, p, bits1().data());
     run.out.finish();
 }

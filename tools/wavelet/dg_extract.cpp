@@ -53,6 +53,7 @@ int main(int argc, char** argv)
     setup_transform(run, dg_setup(sig, sig.levels));
     // Only the tree is needed: the rows go as soon as the transform has read them.
     const node_ptr root = decompose(std::move(run.image), sig.levels);
+    begin_output(run);
     write_dg_watermark_header(run.out, sig.levels, sig.alpha);
     detect_tree(root.get(), sig, run.out);
     return finish_wavelet_tool(run);

@@ -106,6 +106,7 @@ int main(int argc, char** argv)
     node_ptr original = decompose(std::move(run.original_image), sig.level);
 
     extract_tree(original.get(), received.get(), sig, values, run.options.verbosity);
+    begin_output(run);
     write_value_watermark(run.out, "KIWM", values.values.get(), values.count);
     return finish_wavelet_tool(run);
 }

@@ -103,8 +103,11 @@ wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool)
     while ((opt = next_option(argc, argv, tool.optstring)) != -1)
         apply_option(run, opt, optarg);
     open_operand(run, argc, argv);
+    // A filter definition file that -F names is checked here; the one that
+    // the header names or the default resolves to, once it is located
+    // (setup_transform).
     const std::string& filter_file = run.options.wavelet.filter_file;
-    claim_output(run.out, run.out_name.c_str(),
+    check_output(run.out, run.out_name.c_str(),
                  {{run.input, run.input_name.c_str(), "input"},
                   {run.original, run.original_name.c_str(), "original image"},
                   {run.signature.file, run.signature.name.c_str(), "signature"},
@@ -247,7 +250,8 @@ void check_dyadic_size(const wavelet_run& run, int levels)
 
 void setup_transform(const wavelet_run& run, const wavelet_setting& setting)
 {
-    init_wavelet_transform(run.image.cols(), run.image.rows(), setting);
+    init_wavelet_transform(run.image.cols(), run.image.rows(), setting, run.out,
+                           run.out_name.c_str());
 }
 
 namespace {
@@ -305,13 +309,20 @@ void write_marked_image(wavelet_run& run, const wavelet_node* root)
     const dwt_settings_view size = dwt_settings();
     bool started = false;
     const gray_row_sink write_row = [&](int, const gray* row) {
-        if (!started)
+        if (!started) {
+            begin_output(run);
             write_pgm_header(run.out, size.width, size.height, run.maxval);
+        }
         started = true;
         write_gray_row(run.out, row, size.width, run.maxval);
     };
     if (!inverse_dwt(root, write_row))
         fail("wavelet reconstruction failed\n");
+}
+
+void begin_output(const wavelet_run& run)
+{
+    begin_output(run.out, run.out_name.c_str());
 }
 
 int finish_wavelet_tool(wavelet_run& run)

@@ -12,14 +12,19 @@
 //     setup_transform(run, setting);        // init_dwt; failure ends the run
 //     node_ptr root = decompose(std::move(run.image), levels);
 //     ...method: walk the tree (for_each_detail_level, for_each_band)...
-//     write_marked_image(run, root.get());  // embedders
+//     write_marked_image(run, root.get());  // embedders (begins the output)
+//     begin_output(run); ...write...        // extractors
 //     return finish_wavelet_tool(run);      // closes the output; 0
 //
 // Options are applied in command-line order: -o, -s and -i open their file
 // at once (an -o file is created, not emptied); the operand (or standard
 // input, "(stdin)") is opened after them. Then the output is refused when it
-// is one of the inputs (operand, -i, -s, -F) and emptied, before any input is
-// read. Every refusal is one message through fail() and exit status 1.
+// is one of those inputs or the -F file, and once the filter definition file
+// that the run reads is located (named by -F or the header, or the default),
+// when it is that file (setup_transform). The output is
+// emptied only when every input has been read and checked, right before it
+// is written, so that a refused run leaves an existing -o file as it was.
+// Every refusal is one message through fail() and exit status 1.
 #pragma once
 
 #include <cstdio>
@@ -166,8 +171,8 @@ void check_dyadic_size(const wavelet_run& run, int levels);
 // init_dwt with the image size and the setting, its level as the number of
 // levels (a method that decomposes deeper or less deep passes a copy with its
 // own level). The filter definition file is located first
-// (locate_filter_file); a failed set-up (the library has printed why) ends
-// the run with status 1.
+// (locate_filter_file) and the output refused when it is that file; a failed
+// set-up (the library has printed why) ends the run with status 1.
 void setup_transform(const wavelet_run& run, const wavelet_setting& setting);
 
 // forward_dwt of the image; a failed decomposition, or a tree with fewer
@@ -229,10 +234,15 @@ std::vector<wavelet_node*> level_nodes(wavelet_node* root);
 // The node where the walk stops: its band is the approximation band.
 wavelet_node* deepest_node(wavelet_node* root);
 
+// Empties an -o file (begin_output of startup.h): called once every input
+// has been read and checked, right before the first byte is written.
+void begin_output(const wavelet_run& run);
+
 // Reconstructs the tree and writes it as raw PGM with the input's size and
 // maxval, each row as soon as it is made (the input's rows are not needed:
-// the embedders decompose the image they give up). A failed reconstruction
-// ends the run with status 1 before any row is written.
+// the embedders decompose the image they give up); the output is begun with
+// the first row. A failed reconstruction ends the run with status 1 before
+// any row is written.
 void write_marked_image(wavelet_run& run, const wavelet_node* root);
 
 // Closes the output (a failed write ends the run with status 1); returns 0,

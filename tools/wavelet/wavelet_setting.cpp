@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "diag.h"
+#include "startup.h"
 #include "wavelet.h"
 
 namespace {
@@ -48,9 +49,11 @@ void check_filtering_method(int method)
         fail("wavelet filtering method %d out of range\n", method);
 }
 
-void init_wavelet_transform(int width, int height, const wavelet_setting& setting)
+void init_wavelet_transform(int width, int height, const wavelet_setting& setting,
+                            std::FILE* out, const char* out_name)
 {
     const std::string file = locate_filter_file(setting.filter_file);
+    check_output(out, out_name, {{nullptr, file.c_str(), "filter definition"}});
     if (init_dwt(width, height, file.c_str(), setting.filter, setting.level, setting.method) < 0)
         fail("wavelet transform not set up (filter definition file %s, filter number %d)\n",
              file.c_str(), setting.filter);

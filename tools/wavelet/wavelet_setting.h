@@ -8,6 +8,7 @@
 // the toolkit's filter.dat. A name with a folder is used as it is.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // The start values are the wavelet tools' "unset" ones: a signature header
@@ -58,6 +59,8 @@ void check_filtering_method(int method);
 
 // init_dwt for a width x height image with the setting, its level as the
 // number of levels; the filter definition file is located first
-// (locate_filter_file). A failed set-up (the library has printed why) ends
-// the run with status 1.
-void init_wavelet_transform(int width, int height, const wavelet_setting& setting);
+// (locate_filter_file), and the run's output (out, named out_name) is
+// refused when it is that file (check_output), before the file is read. A
+// failed set-up (the library has printed why) ends the run with status 1.
+void init_wavelet_transform(int width, int height, const wavelet_setting& setting,
+                            std::FILE* out, const char* out_name);

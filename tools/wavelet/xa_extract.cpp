@@ -81,6 +81,7 @@ int main(int argc, char** argv)
     node_ptr received = decompose(std::move(run.image), sig.level);
     node_ptr original = decompose(std::move(run.original_image), sig.level);
 
+    begin_output(run);
     std::fprintf(run.out, "XAWM\n%d\n%d\n", sig.n, 3 * sig.level);
     extract_tree(received.get(), original.get(), sig, block, run.out, run.options.verbosity);
     return finish_wavelet_tool(run);

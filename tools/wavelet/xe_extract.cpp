@@ -48,6 +48,7 @@ int main(int argc, char** argv)
     // only the tree is needed: the rows go as soon as the transform has read them
     node_ptr root = decompose(std::move(run.image), sig.level);
     const int m = xe_extract_band(*deepest_node(root.get())->band, sig, run.options.verbosity);
+    begin_output(run);
     write_watermark(run.out, m);
     return finish_wavelet_tool(run);
 }

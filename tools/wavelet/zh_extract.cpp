@@ -74,6 +74,7 @@ int main(int argc, char** argv)
     node_ptr original = decompose(std::move(run.original_image), setting.level);
     level_values out = allocate_values(original.get(), sig.n);
 
+    begin_output(run);
     std::fprintf(run.out, "ZHWM\n%d\n%d\n", sig.n, sig.level);
     for_each_detail_level(received.get(), original.get(), [&](wavelet_node* r, wavelet_node* o, int) {
         const int u = zh_extract_level(r, o, sig.alpha, sig.n, out.values, out.capacity);
