@@ -57,10 +57,10 @@ bool read_physical_line(std::FILE* in, std::string& line)
     int c = 0;
     while ((c = std::fgetc(in)) != EOF) {
         read_any = true;
-        if (c == '\0' || line.size() > filter_line_max)
-            throw broken_filter_file{};
         if (c == '\n')
             break;
+        if (c == '\0' || line.size() > filter_line_max)
+            throw broken_filter_file{};
         line.push_back(static_cast<char>(c));
     }
     if (std::ferror(in) || (line.size() > filter_line_max && line.back() != '\r'))
