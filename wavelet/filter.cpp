@@ -27,7 +27,9 @@
 //   ...
 //   }                          closes the bank
 //
-// Any failure rejects the whole file, and so does a NUL byte anywhere.
+// Any failure rejects the whole file, and so does a NUL byte anywhere or a
+// line longer than 199 characters (a carriage return before the newline not
+// counted): the reader never reads on past that bound.
 
 namespace {
 
@@ -38,29 +40,40 @@ bool is_blank(unsigned char c)
     return std::isspace(c) != 0;
 }
 
-// A file that holds a NUL byte or cannot be read is not a filter definition
-// file: thrown by the line reader, caught by read_filter_file.
+// A file that holds a NUL byte or an over-long line, or cannot be read, is
+// not a filter definition file: thrown by the line reader, caught by
+// read_filter_file.
 struct broken_filter_file {};
 
-// Next significant line, trimmed at both ends; none at end of file. Lines are
-// read in pieces of at most 199 characters, each piece a line of its own.
-// Every call consumes input or ends the file, so no input makes it loop.
+constexpr std::size_t filter_line_max = 199;
+
+// One physical line without its newline; false at end of file. Throws as
+// soon as the line passes filter_line_max characters (one more is room for
+// a carriage return), so a file without line ends is never read to its end.
+bool read_physical_line(std::FILE* in, std::string& line)
+{
+    line.clear();
+    bool read_any = false;
+    int c = 0;
+    while ((c = std::fgetc(in)) != EOF) {
+        read_any = true;
+        if (c == '\n')
+            break;
+        if (c == '\0' || line.size() > filter_line_max)
+            throw broken_filter_file{};
+        line.push_back(static_cast<char>(c));
+    }
+    if (std::ferror(in) || (line.size() > filter_line_max && line.back() != '\r'))
+        throw broken_filter_file{};
+    return read_any;
+}
+
+// Next significant line, trimmed at both ends; none at end of file.
 line_text read_filter_line(std::FILE* in)
 {
     std::string piece;
     for (;;) {
-        piece.clear();
-        int c = 0;
-        while (piece.size() < 199 && (c = std::fgetc(in)) != EOF) {
-            if (c == '\0')
-                throw broken_filter_file{};
-            piece.push_back(static_cast<char>(c));
-            if (c == '\n')
-                break;
-        }
-        if (std::ferror(in))
-            throw broken_filter_file{};
-        if (piece.empty())
+        if (!read_physical_line(in, piece))
             return std::nullopt;
         std::string_view text(piece);
         while (!text.empty() && is_blank(static_cast<unsigned char>(text.back())))
@@ -117,13 +130,14 @@ std::optional<int> read_keyword_int(std::FILE* in, std::string_view keyword)
 }
 
 // One coefficient, read at single precision and widened ("%f" rule: text
-// after the number is ignored); a number too large for a float is refused.
+// after the number is ignored). A number too large for a float, NaN and the
+// infinities (the words "nan", "inf", "infinity" in any case and sign) are
+// refused: no transform can use them.
 std::optional<double> parse_coefficient(const std::string& line)
 {
-    errno = 0;
     char* end = nullptr;
     const float number = std::strtof(line.c_str(), &end);
-    if (end == line.c_str() || (errno == ERANGE && std::isinf(number)))
+    if (end == line.c_str() || !std::isfinite(number))
         return std::nullopt;
     return static_cast<double>(number);
 }

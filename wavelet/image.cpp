@@ -75,18 +75,44 @@ void paste_image(Image& dst, const Image& src, int x, int y)
 constexpr int max_pgm_side = 1 << 16;
 constexpr long long max_pgm_samples = 1LL << 28;
 
+// Longest run of white space and comments before a number, and longest
+// number: past either the file counts as ended, so that a file of endless
+// blanks, comment text or digits is not read on to its end.
+constexpr int pgm_text_max = 4096;
+
+// Reads the rest of a comment line, its newline included, or up to the end
+// of the file; false when the comment passes pgm_text_max characters.
+bool skip_comment(std::FILE* in)
+{
+    for (int n = 0; n <= pgm_text_max; ++n) {
+        const int c = std::fgetc(in);
+        if (c == '\n' || c == EOF)
+            return true;
+    }
+    return false;
+}
+
 // Reads one decimal number of a PGM header or plain body. A '#' starts a
 // comment that runs to the end of its line and counts as one line end; tabs,
 // line feeds and spaces are skipped. Any other first character gives 0. The
 // first character after the digits is consumed. Saturates at INT_MAX.
-// `ended`, when given, is set when the file ends before a digit.
+// `ended`, when given, is set when the file ends before a digit, or when the
+// white space, a comment or the number passes pgm_text_max characters (the
+// number then gives 0).
 int read_pgm_number(std::FILE* in, bool* ended = nullptr)
 {
+    const auto end_of_text = [ended] {
+        if (ended)
+            *ended = true;
+        return 0;
+    };
     int c = std::fgetc(in);
-    for (;;) {
+    for (int skipped = 0;; ++skipped) {
+        if (skipped > pgm_text_max)
+            return end_of_text();
         if (c == '#') {
-            while (c != '\n' && c != EOF)
-                c = std::fgetc(in);
+            if (!skip_comment(in))
+                return end_of_text();
             c = '\n';
         }
         if (c != ' ' && c != '\t' && c != '\n')
@@ -99,15 +125,16 @@ int read_pgm_number(std::FILE* in, bool* ended = nullptr)
         return 0;
     }
     long long value = 0;
-    while (c >= '0' && c <= '9') {
+    for (int digits = 0; c >= '0' && c <= '9'; ++digits) {
+        if (digits == pgm_text_max)
+            return end_of_text();
         value = value * 10 + (c - '0');
         if (value > INT_MAX)
             value = INT_MAX;
         c = std::fgetc(in);
     }
-    if (c == '#')
-        while (c != '\n' && c != EOF)
-            c = std::fgetc(in);
+    if (c == '#' && !skip_comment(in) && ended)
+        *ended = true;
     return static_cast<int>(value);
 }
 
@@ -336,7 +363,12 @@ int_image_ptr read_pgm_int(const char* path)
         print_error(error_text(wavelet_error_pgm_header));
         return nullptr;
     }
-    read_pgm_number(in);  // maximum value, not used
+    bool header_ended = false;
+    read_pgm_number(in, &header_ended);  // maximum value, not used
+    if (header_ended) {
+        print_error(error_text(wavelet_error_pgm_header));
+        return nullptr;
+    }
 
     // The samples are gathered as they arrive and the image is made only
     // once all are there: a file that ends early is refused, without

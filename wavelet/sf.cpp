@@ -55,14 +55,21 @@ std::pair<int, int> reconstructed_size(const wavelet_node* node)
             reconstructed_size(node->hl.get()).second + a.second};
 }
 
+// Bounds of one index of a split list, so that a file of endless white
+// space or digits is not read on past them: the white space before it (the
+// writer puts one space) and its digits (leading zeros included).
+constexpr int blank_run_max = 1000;
+constexpr int digits_max = 64;
+
 // Reads an integer as "%d" does (white space, an optional sign, digits).
-// 1 with the value, 0 at the end of the file, -1 at any other text or a
-// value beyond int.
+// 1 with the value, 0 at the end of the file, -1 at any other text, a value
+// beyond int, or more white space or digits than the bounds allow.
 int read_index(std::FILE* file, int& value)
 {
     int c = std::getc(file);
-    while (c != EOF && std::isspace(c))
-        c = std::getc(file);
+    for (int blanks = 0; c != EOF && std::isspace(c); c = std::getc(file))
+        if (++blanks > blank_run_max)
+            return -1;
     if (c == EOF)
         return 0;
     const bool negative = c == '-';
@@ -71,9 +78,9 @@ int read_index(std::FILE* file, int& value)
     if (c == EOF || !std::isdigit(c))
         return -1;
     long long v = 0;
-    for (; c != EOF && std::isdigit(c); c = std::getc(file)) {
+    for (int digits = 1; c != EOF && std::isdigit(c); c = std::getc(file), ++digits) {
         v = v * 10 + (c - '0');
-        if (v > static_cast<long long>(INT_MAX) + 1)
+        if (v > static_cast<long long>(INT_MAX) + 1 || digits > digits_max)
             return -1;
     }
     if (c != EOF)

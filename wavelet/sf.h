@@ -35,8 +35,9 @@ int sf_decompose(wavelet_node& node, int levels, bank_span banks, int kernel, in
 int write_split_list(const wavelet_node* node, std::FILE* file, long long index);
 // Reads a split list and sets the split flag of the listed nodes of a tree
 // of the written one's shape. Indices naming no node are ignored. 1, or 0
-// (every flag unchanged) when the file holds text that is not an integer or
-// the list cannot be held (error 3).
+// (every flag unchanged) when the file holds text that is not an integer, a
+// run of more than 1000 white space characters or an index of more than 64
+// digits, or the list cannot be held (error 3).
 int read_split_list(wavelet_node& node, std::FILE* file);
 // 1 when the value is in the list.
 int list_contains(std::span<const int> list, long long value);

@@ -293,3 +293,122 @@ TEST_F(SigFile, NoBitsIsHeaderSeedAndOneNewline)
     read_packed_bits(src, p.n, bits);
     EXPECT_EQ(std::getc(src.file), EOF);
 }
+
+// ---- line bounds ----------------------------------------------------------------
+
+namespace {
+
+// "%f" of the largest finite double, negative: the longest number line.
+std::string widest_real()
+{
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%f", -1.7976931348623157e308);
+    return buf;
+}
+
+}  // namespace
+
+TEST_F(SigFile, LinesAtTheirBoundsAreTaken)
+{
+    const std::string wide = widest_real();
+    ASSERT_EQ(wide.size(), number_line_max);
+    // a magic line of 31 characters, a real of the widest "%f", a name of
+    // 255 characters whose line goes on after a carriage return, and
+    // values of that width after as much white space
+    sig_source src = source("XASG" + std::string(27, 'X') + "\n2\n" + wide + "\r\n2\n1\n4\n" +
+                            std::string(255, 'f') + "\r" + std::string(number_line_max, 'j') + "\n" +
+                            std::string(number_line_max, ' ') + wide + "\n0.5\n");
+    expect_magic(src, "XASG");
+    xa_params p;
+    read_xa_header(src, p);
+    EXPECT_EQ(p.n, 2);
+    EXPECT_EQ(p.alpha, -1.7976931348623157e308);
+    EXPECT_EQ(p.filter_file, std::string(255, 'f'));
+    EXPECT_EQ(read_values(src, p.n, 32000), (std::vector<double>{-1.7976931348623157e308, 0.5}));
+
+    // the tools with a 128-character magic buffer take 127 characters
+    sig_source long_magic = source("KCSG" + std::string(123, 'K') + "\n8\n", "long");
+    long_magic.magic_line = long_magic_line_max;
+    expect_magic(long_magic, "KCSG");
+    EXPECT_EQ(read_count(long_magic), 8);
+}
+
+TEST_F(SigFileDeath, LinesPastTheirBoundsAreRefused)
+{
+    const std::string too_wide = widest_real() + "0";
+    const std::string xa_head = "XASG\n2\n0.2\n2\n1\n4\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        void (*read)(sig_source&);
+        const char* message;
+    } cases[] = {
+        {"magic line of 32", "XASG" + std::string(28, 'X') + "\n2\n",
+         [](sig_source& s) { expect_magic(s, "XASG"); }, "invalid signature file"},
+        {"magic line of 128 in a long-magic tool", "KCSG" + std::string(124, 'K') + "\n8\n",
+         [](sig_source& s) {
+             s.magic_line = long_magic_line_max;
+             expect_magic(s, "KCSG");
+         },
+         "invalid signature file"},
+        {"header real one wider than any %f", "XASG\n2\n" + too_wide + "\n",
+         [](sig_source& s) {
+             expect_magic(s, "XASG");
+             xa_params p;
+             read_xa_header(s, p);
+         },
+         "invalid signature file"},
+        {"count line", "KIWM\n" + std::string(number_line_max + 1, '1') + "\n",
+         [](sig_source& s) {
+             expect_magic(s, "KIWM");
+             read_count(s);
+         },
+         "invalid signature file"},
+        {"name of 256 without a line end", xa_head + std::string(100000, 'f'),
+         [](sig_source& s) {
+             expect_magic(s, "XASG");
+             xa_params p;
+             read_xa_header(s, p);
+         },
+         "file name in .* too long \\(more than 255 characters\\)"},
+        {"name line going on after its carriage return",
+         xa_head + std::string(255, 'f') + "\r" + std::string(number_line_max + 1, 'j') + "\n1\n2\n",
+         [](sig_source& s) {
+             expect_magic(s, "XASG");
+             xa_params p;
+             read_xa_header(s, p);
+         },
+         "invalid signature file"},
+        {"value word", "1." + std::string(number_line_max, '5') + "\n",
+         [](sig_source& s) { read_values(s, 1, 32000); }, "invalid signature file"},
+        {"white space before a value", std::string(number_line_max + 1, ' ') + "1\n",
+         [](sig_source& s) { read_value(s); }, "invalid signature file"},
+        {"value with text after it", "0.5x\n",
+         [](sig_source& s) { read_value(s); }, "invalid signature file"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(
+            {
+                sig_source src = source(c.bytes);
+                c.read(src);
+            },
+            ::testing::ExitedWithCode(1), c.message)
+            << c.what;
+}
+
+// A file that never ends is refused within the first line's bound.
+TEST_F(SigFileDeath, EndlessFileIsRefused)
+{
+    EXPECT_EXIT(
+        {
+            sig_source src = adopt_stream(std::fopen("/dev/zero", "rb"), "/dev/zero");
+            expect_magic(src, "KISG");
+        },
+        ::testing::ExitedWithCode(1), "invalid signature file /dev/zero");
+    EXPECT_EXIT(
+        {
+            sig_source src = adopt_stream(std::fopen("/dev/zero", "rb"), "/dev/zero");
+            read_value(src);
+        },
+        ::testing::ExitedWithCode(1), "invalid signature file /dev/zero");
+}

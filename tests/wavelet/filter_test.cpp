@@ -137,6 +137,48 @@ TEST(FilterFile, RejectsBrokenFiles)
         EXPECT_FALSE(parse(c.text)) << c.what;
 }
 
+// One bank whose first tap is `tap`.
+std::string bank_with_tap(const std::string& tap)
+{
+    std::string text = bank("Name T");
+    text.replace(text.find("-0.5"), 4, tap);
+    return text;
+}
+
+TEST(FilterFile, TapsThatAreNotFiniteAreRejected)
+{
+    for (const char* tap : {"nan", "NaN", "-nan", "+NAN", "nan(0x7)", "inf", "-INF", "+Inf", "infinity",
+                            "-Infinity", "INFINITY trailing", "1e39", "-3.5e38"})
+        EXPECT_FALSE(parse(bank_with_tap(tap))) << tap;
+    // finite words next to them still read, at single precision
+    for (const auto& [tap, value] : std::vector<std::pair<std::string, float>>{
+             {"3.4e38", 3.4e38f}, {"-1e-50", -0.0f}, {"0x1p-3", 0.125f}, {"  -2.5e+0", -2.5f}}) {
+        const auto list = parse(bank_with_tap(tap));
+        ASSERT_TRUE(list) << tap;
+        EXPECT_EQ(list->banks[0]->filter[0].taps[0], static_cast<double>(value)) << tap;
+    }
+}
+
+// A line holds at most 199 characters, a carriage return before its newline
+// not counted; the reader refuses a longer one instead of reading on.
+TEST(FilterFile, LinesAreBoundedAt199Characters)
+{
+    const std::string comment199 = std::string("#").append(198, 'c');
+    const std::string name199 = std::string("Name ").append(194, 'n');
+    for (const std::string& text :
+         {comment199 + "\n" + bank(), comment199 + "\r\n" + bank(), bank(name199),
+          bank(std::string("Name B").append(193, ' '))}) {
+        const auto list = parse(text);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->count(), 1);
+    }
+    EXPECT_EQ(parse(bank(name199))->banks[0]->name, std::string(194, 'n'));
+    for (const std::string& text :
+         {comment199 + "c\n" + bank(), comment199 + "\r\r\n" + bank(), bank(std::string("Name B").append(194, ' ')),
+          bank() + std::string(100000, ' '), bank() + std::string(100001, '#')})
+        EXPECT_FALSE(parse(text)) << text.size();
+}
+
 TEST(FilterFile, MissingFileGivesNone)
 {
     EXPECT_FALSE(read_filter_file("/nonexistent/filter.dat"));

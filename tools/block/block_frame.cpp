@@ -53,6 +53,7 @@ block_run start_block_tool(int argc, char** argv, const block_tool& tool,
 
     if (!run.signature)
         fail("signature file not specified, use -s file option\n");
+    run.signature.magic_line = tool.magic_line;
     expect_magic(run.signature, tool.magic);
     return run;
 }

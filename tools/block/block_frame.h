@@ -34,6 +34,7 @@ struct block_tool {
     usage_text usage;  // usage lines ("%s": program name)
     const char* magic = nullptr;         // signature magic, e.g. "KCSG"
     sample_use samples = sample_use::measure;  // mark: an embedder (maxval 255 only)
+    std::size_t magic_line = magic_line_max;   // longest magic line taken
 };
 
 struct block_run {

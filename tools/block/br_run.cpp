@@ -80,7 +80,8 @@ void read_br_signature(sig_source& src, br_params& p)
 
 br_run start_br_run(int argc, char** argv, usage_text usage, sample_use samples)
 {
-    const block_tool tool{"b:h?n:o:p:P:q:s:t:T:v:k", usage, "BRSG", samples};
+    const block_tool tool{"b:h?n:o:p:P:q:s:t:T:v:k", usage, "BRSG", samples,
+                          long_magic_line_max};
     br_run run;
     run.block = start_block_tool(argc, argv, tool, [&run](block_run&, int opt, const char* arg) {
         return br_option(run.params, opt, arg);

@@ -62,7 +62,7 @@ void read_kc_signature(sig_source& src, kc_params& p)
 
 kc_run start_kc_run(int argc, char** argv, usage_text usage, sample_use samples)
 {
-    const block_tool tool{"h?i:l:o:q:s:v:", usage, "KCSG", samples};
+    const block_tool tool{"h?i:l:o:q:s:v:", usage, "KCSG", samples, long_magic_line_max};
     kc_run run;
     run.block = start_block_tool(argc, argv, tool, [&run](block_run&, int opt, const char* arg) {
         return kc_option(run.params, opt, arg);

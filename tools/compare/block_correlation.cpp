@@ -12,14 +12,16 @@ namespace {
 
 constexpr int max_signature_length = 32000;
 
-// One value line of a block ("%lf", then the rest of its line), so that the
-// next count line is read as a line of its own.
+// One value line of a block ("%lf", then the blanks that end its line), so
+// that the next count line is read as a line of its own.
 double read_value_line(sig_source& src)
 {
     const double x = read_value(src);
     int ch;
+    std::size_t blanks = 0;
     while ((ch = std::getc(src.file)) == ' ' || ch == '\t' || ch == '\r')
-        ;
+        if (++blanks > number_line_max)
+            src.refuse();
     if (ch != '\n' && ch != EOF)
         src.refuse();  // more than one number on the line
     return x;
@@ -97,13 +99,15 @@ void compare_blocks(compare_run& run, const block_method& method)
 {
     expect_magic(run.signature, method.signature_magic);
     expect_magic(run.watermark, method.watermark_magic);
+    // Both lengths are tested before the rest of the signature header is read.
     xa_params sig;  // ZHSG has the same fields
-    read_fields(run.signature, sig, field_use::read);
+    sig.n = read_count_field(run.signature);
     const int m = read_length(run.watermark);
     if (sig.n != m)
         fail("watermark length mismatch (original %d, input %d)\n", sig.n, m);
     if (sig.n < 1 || sig.n > max_signature_length)
         fail("invalid original watermark length %d\n", sig.n);
+    read_fields_after_count(run.signature, sig);
     correlation_state st(read_values(run.signature, sig.n, max_signature_length),
                          method.cyclic_partner);
     run.signature.close();

@@ -48,18 +48,22 @@ bool only_blanks(const char* p)
     return *p == '\0';
 }
 
-// One line of the file, or the file's refusal when it has ended.
-std::string next_line(sig_source& wm)
+// Longest band line: "%d %f %f" of the widest values.
+constexpr std::size_t band_line_max = 11 + 2 * (1 + number_line_max);
+
+// One line of at most `longest` characters, or the file's refusal when it
+// has ended or the line is longer.
+std::string next_line(sig_source& wm, std::size_t longest)
 {
     std::string line;
-    if (!read_line(wm.file, line))
+    if (!read_line(wm, line, longest))
         wm.refuse();
     return line;
 }
 
 double read_alpha(sig_source& wm)
 {
-    const std::string line = next_line(wm);
+    const std::string line = next_line(wm, number_line_max);
     const char* p = line.c_str();
     double alpha = 0;
     if (!take_real(p, alpha) || !only_blanks(p))
@@ -70,7 +74,7 @@ double read_alpha(sig_source& wm)
 // A band line: an integer and two reals.
 dg_band read_band(sig_source& wm)
 {
-    const std::string line = next_line(wm);
+    const std::string line = next_line(wm, band_line_max);
     const char* p = line.c_str();
     dg_band b{};
     if (!take_int(p, b.count) || !take_real(p, b.corr) || !take_real(p, b.magnitude) ||

@@ -44,11 +44,13 @@ int main(int argc, char** argv)
     expect_magic(run.signature, "KISG");
     expect_magic(run.watermark, "KIWM");
 
+    // The length is tested before the rest of the signature header is read.
     ki_params sig;
-    read_ki_header(run.signature, sig);
+    sig.n = read_count_field(run.signature);
     const int m = read_count(run.watermark);
     if (sig.n < 1 || sig.n > max_signature_length)
         fail("invalid original watermark length %d\n", sig.n);
+    read_fields_after_count(run.signature, sig);
     const std::vector<double> s = read_values(run.signature, sig.n, max_signature_length);
     run.signature.close();
 

@@ -12,7 +12,7 @@
 int read_length(sig_source& src)
 {
     std::string line;
-    if (!read_line(src.file, line))
+    if (!read_line(src, line, number_line_max))
         src.refuse();
     const char* p = line.c_str();
     char* end = nullptr;

@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     set_program_name(argv[0]);
     br_params p{.n = 0, .skip = 0, .pattern1 = 1, .pattern2 = 2, .strength = 7.0,
                 .noise_threshold = 10.0, .slope_threshold = 5.0, .block_size = 8, .seed = 0};
-    bit_run run(p.n);
+    bit_run run(p.n, long_magic_line_max);
     const char* input = parse_bit_command_line(
         argc, argv, "b:h?n:o:p:P:q:s:S:t:T:k", usage, run,
         [&](int c, const char* arg) { return br_option(c, arg, p); });

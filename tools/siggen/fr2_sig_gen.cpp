@@ -30,7 +30,7 @@ int main(int argc, char** argv)
 {
     set_program_name(argv[0]);
     fr2_params p{.n = 100, .alpha = 0.25, .gamma = 1.0, .seed = 0};
-    bit_run run(p.n);
+    bit_run run(p.n, long_magic_line_max);
     const char* input = parse_bit_command_line(
         argc, argv, "a:g:h?n:o:s:S:", usage, run,
         [&](int c, const char* arg) { return fr2_option(c, arg, p); });

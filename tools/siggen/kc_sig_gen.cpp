@@ -28,7 +28,7 @@ int main(int argc, char** argv)
 {
     set_program_name(argv[0]);
     kc_params p{.n = 0, .strength = 5.0, .quality = 90, .seed = 0};
-    bit_run run(p.n);
+    bit_run run(p.n, long_magic_line_max);
     const char* input = parse_bit_command_line(
         argc, argv, "h?l:n:o:q:s:S:", usage, run,
         [&](int c, const char* arg) { return kc_option(c, arg, p); });

@@ -191,7 +191,10 @@ bool bit_option(int opt, const char* arg, bit_run& run)
     switch (opt) {
     case 'n': run.n = int_in_range(arg, 1, 1000, "watermark length"); return true;
     case 'o': run.out.open(arg, "wb"); return true;
-    case 's': run.takeover = open_signature(arg, sig_mode::binary); return true;
+    case 's':
+        run.takeover = open_signature(arg, sig_mode::binary);
+        run.takeover.magic_line = run.magic_line;
+        return true;
     case 'S': run.seed = to_int(arg); return true;
     default: return false;
     }

@@ -145,7 +145,11 @@ struct bit_run : siggen_run {
     int& n;  // the record's bit count: -n, the take-over or the text line
     std::FILE* in = stdin;
     std::string in_name = "(stdin)";
-    explicit bit_run(int& record_n) : n(record_n) {}
+    std::size_t magic_line;  // longest magic line of the -s file
+    explicit bit_run(int& record_n, std::size_t longest_magic = magic_line_max)
+        : n(record_n), magic_line(longest_magic)
+    {
+    }
     bit_run(const bit_run&) = delete;
     bit_run& operator=(const bit_run&) = delete;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sig_files.h"
 #include "tool_run.h"
 
 namespace {
@@ -176,6 +177,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "watermark length mismatch (original 3, input 4)\n"},
         refusal{"length_0", "zh_compare", signature("ZHSG", "0", ""), watermark("ZHWM", "0", {}),
                 "invalid original watermark length 0\n"},
+        // both lengths are tested before the rest of the header is read
+        refusal{"length_0_before_a_long_name", "xa_compare",
+                xasg({.n = 0, .filter_file = std::string(300, 'f')}), watermark("XAWM", "0", {}),
+                "invalid original watermark length 0\n"},
+        refusal{"mismatch_before_a_long_name", "zh_compare",
+                zhsg({.n = 3, .filter_file = std::string(300, 'f')}), watermark("ZHWM", "2", {}),
+                "watermark length mismatch (original 3, input 2)\n"},
         refusal{"length_negative", "xa_compare", signature("XASG", "-5", ""),
                 watermark("XAWM", "-5", {}), "invalid original watermark length -5\n"},
         refusal{"length_above_32000", "xa_compare", signature("XASG", "32001", ""),

@@ -191,7 +191,7 @@ TEST_F(SigFormats, TakeOverKeepsSetFieldsAndStopsBeforeTheSeedLine)
     EXPECT_EQ(p.level, 6);
     EXPECT_EQ(p.seed, 5);  // the old seed line is left unread
     std::string rest;
-    ASSERT_TRUE(read_line(w.src.file, rest));
+    ASSERT_TRUE(read_line(w.src, rest, number_line_max));
     EXPECT_EQ(rest, "99");
 
     // The reader, by contrast, stores the count and the seed always.

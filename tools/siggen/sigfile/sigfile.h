@@ -21,6 +21,7 @@
 // Every refusal ends the run through fail() with status 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,6 +53,21 @@ inline int packed_bytes(int n) { return n > 0 ? (n + 7) / 8 : 0; }
 void write_packed_bytes(std::FILE* out, int n, const unsigned char* bits);
 
 // ---- reading ----------------------------------------------------------------
+// Every line is read with a bound and a longer one refuses the file as soon
+// as it passes the bound, so that a device, a pipe or a file without line
+// ends is never read on to its end. A carriage return before the newline is
+// not counted.
+
+// Longest magic line: 31 characters, or 127 in the tools that take it into
+// a 128-character buffer (the KC and BR embedders and extractors, the KC,
+// BR and FR2 generators).
+constexpr std::size_t magic_line_max = 31;
+constexpr std::size_t long_magic_line_max = 127;
+// Longest number line (a header field, a count): "%f" of the largest
+// finite double with its sign, 317 characters, so that every real the
+// generators write is read back. Also the bound of one value word and of
+// the white space before it.
+constexpr std::size_t number_line_max = 1 + 309 + 1 + 6;
 
 // An open signature (or watermark) file with what its messages need.
 struct sig_source {
@@ -61,6 +77,8 @@ struct sig_source {
     // file name: "invalid signature file %s\n" or, in the comparators of
     // real-valued watermarks, "original signature file %s invalid\n".
     const char* invalid_fmt = "invalid signature file %s\n";
+    // Longest magic line taken (magic_line_max or long_magic_line_max).
+    std::size_t magic_line = magic_line_max;
 
     sig_source() = default;
     sig_source(sig_source&& o) noexcept;
@@ -85,7 +103,8 @@ sig_source adopt_stream(std::FILE* f, const char* name);
 
 // Span test of the magic line: the whole first line is consumed; the leading
 // span of characters drawn from the magic's letters must be at least 4 long
-// (5 when the magic has five letters). Refuses the file otherwise.
+// (5 when the magic has five letters). Refuses the file otherwise, and when
+// the line is longer than src.magic_line.
 void expect_magic(sig_source& src, const char* magic);
 // The test alone, for a line already read.
 bool magic_matches(const std::string& line, const char* magic);
@@ -100,7 +119,9 @@ enum class field_use {
 // The reading rule for one field at a time, as a visitor of a field list:
 // one line per field; a field whose line is missing or does not hold a
 // number leaves its member as it was, and once the file has ended no later
-// line is read. A name longer than 255 characters ends the run.
+// line is read. A name longer than 255 characters ends the run ("file name
+// in %s too long"); a number line longer than number_line_max refuses the
+// file.
 class field_reader {
 public:
     field_reader(sig_source& src, field_use use) : src_(src), use_(use) {}
@@ -127,6 +148,20 @@ void read_fields(sig_source& src, P& p, field_use use)
     visit_fields(p, field_reader(src, use));
 }
 
+// The count line (n, the first field of every format) as read_fields reads
+// it, so that a reader can test n before it reads the rest of the header.
+int read_count_field(sig_source& src);
+// The rest of the header after that count line, as read_fields reads it.
+template <class P>
+void read_fields_after_count(sig_source& src, P& p)
+{
+    field_reader reader(src, field_use::read);
+    visit_fields(p, [&reader](auto& member, field_kind kind) {
+        if (kind != field_kind::count)
+            reader(member, kind);
+    });
+}
+
 // The header of each format in file order, up to and including the seed line
 // of the bit formats, as every reader reads it (field_use::read).
 void read_ki_header(sig_source& src, ki_params& p);
@@ -150,9 +185,10 @@ void skip_fields(sig_source& src)
     read_fields(src, p, field_use::skip);
 }
 
-// Reads n values ("%lf" each). A count below 0 or above max_count, a file
-// that ends before its n values, or a value that is NaN or infinite, refuses
-// the file.
+// Reads n values ("%lf" each: white space, then a word that must be wholly
+// a number). A count below 0 or above max_count, a file that ends before
+// its n values, a value that is NaN or infinite, or a word or a run of
+// white space longer than number_line_max, refuses the file.
 std::vector<double> read_values(sig_source& src, int n, int max_count);
 
 // Reads the ceil(n/8) packed bytes that follow the seed line, and the closing
@@ -165,8 +201,10 @@ void read_packed_bits(sig_source& src, int n, bit_buffer& dest);
 void read_available_bits(sig_source& src, int n, bit_buffer& dest);
 
 // Reads one line (without its newline; a trailing carriage return is
-// dropped); false at the end of the file.
-bool read_line(std::FILE* f, std::string& line);
+// dropped) of at most `longest` characters; false at the end of the file.
+// A longer line refuses the file once its first longest + 1 characters are
+// read.
+bool read_line(sig_source& src, std::string& line, std::size_t longest);
 
 // ---- extracted-watermark files ----------------------------------------------
 // A magic line (method code + "WM"), a count line "%d", then either that many
@@ -177,11 +215,13 @@ void write_value_block(std::FILE* out, const double* values, int count);
 // Magic line, count line and values.
 void write_value_watermark(std::FILE* out, const char* magic, const double* values, int count);
 
-// Reads a count line ("%d"); a missing line, a line without a number or a
-// count below 0 refuses the file with its invalid-file message.
+// Reads a count line ("%d"); a missing line, a line without a number, a
+// line longer than number_line_max or a count below 0 refuses the file with
+// its invalid-file message.
 int read_count(sig_source& src);
-// Reads one real value ("%lf"); a file that ends first, a word that is not
-// a number, or NaN or an infinity, refuses the file.
+// Reads one real value as read_values does; a file that ends first, a word
+// that is not a number, NaN or an infinity, refuses the file. The white
+// space after the word is left in the file.
 double read_value(sig_source& src);
 
 // Magic line, count line, packed bytes and (unless the format has none, as

@@ -1,5 +1,6 @@
 // The reading rule of signature and watermark files (see sigfile.h).
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <climits>
@@ -13,9 +14,6 @@
 #include "startup.h"
 
 namespace {
-
-// Longest header line kept; the rest of a longer line is read and dropped.
-constexpr std::size_t max_line = 4096;
 
 bool parse_int(const std::string& s, int& v)
 {
@@ -40,34 +38,87 @@ bool parse_real(const std::string& s, double& v)
     return true;
 }
 
-// One real of a file by fscanf's "%lf"; false at the end of the file, for a
-// word that is not a number, and for NaN and infinities, which no reader
-// takes.
+bool is_white(int c) { return c != EOF && std::isspace(c) != 0; }
+
+// One real of a file as fscanf's "%lf" takes it, within bounds: the white
+// space before it (at most number_line_max characters), then the word up to
+// the next white space (at most number_line_max characters), which must be
+// wholly a finite number. The white space after the word stays in the file.
+// False at the end of the file and for anything else, NaN and infinities
+// included, which no reader takes.
 bool scan_real(std::FILE* f, double& v)
 {
-    return std::fscanf(f, "%lf", &v) == 1 && std::isfinite(v);
+    int c = std::getc(f);
+    for (std::size_t blanks = 0; is_white(c); c = std::getc(f))
+        if (++blanks > number_line_max)
+            return false;
+    std::string word;
+    for (; c != EOF && !is_white(c); c = std::getc(f)) {
+        if (word.size() == number_line_max)
+            return false;
+        word.push_back(static_cast<char>(c));
+    }
+    if (c != EOF)
+        std::ungetc(c, f);
+    if (word.empty())
+        return false;
+    char* end = nullptr;
+    v = std::strtod(word.c_str(), &end);
+    return end == word.c_str() + word.size() && std::isfinite(v);
 }
 
-}  // namespace
+enum class line_read { ended, whole, too_long };
 
-bool read_line(std::FILE* f, std::string& line)
+// One line without its newline and a carriage return before it, of at most
+// `longest` characters. Reading stops as soon as the line proves longer
+// (too_long, the characters read so far in `line`), so no line costs more
+// than longest + 2 characters of input.
+line_read read_bounded_line(std::FILE* f, std::string& line, std::size_t longest)
 {
     line.clear();
     int c = std::getc(f);
     if (c == EOF)
-        return false;
-    while (c != EOF && c != '\n') {
-        if (line.size() < max_line)
-            line.push_back(static_cast<char>(c));
-        c = std::getc(f);
+        return line_read::ended;
+    for (; c != EOF && c != '\n'; c = std::getc(f)) {
+        if (line.size() > longest)  // room for one carriage return
+            return line_read::too_long;
+        line.push_back(static_cast<char>(c));
     }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    return true;
+    return line.size() > longest ? line_read::too_long : line_read::whole;
+}
+
+// A name line: the name ends at a carriage return as at the newline, and
+// what follows a carriage return on the line is dropped.
+constexpr std::size_t name_line_max = max_file_name + 1 + number_line_max;
+
+std::string name_of_line(const std::string& line) { return line.substr(0, line.find('\r')); }
+
+void check_name_length(const sig_source& src, const std::string& name)
+{
+    if (name.size() > static_cast<std::size_t>(max_file_name))
+        fail("file name in %s too long (more than %d characters)\n", src.name.c_str(),
+             max_file_name);
+}
+
+}  // namespace
+
+bool read_line(sig_source& src, std::string& line, std::size_t longest)
+{
+    switch (read_bounded_line(src.file, line, longest)) {
+    case line_read::ended: return false;
+    case line_read::whole: return true;
+    case line_read::too_long: break;
+    }
+    src.refuse();
 }
 
 sig_source::sig_source(sig_source&& o) noexcept
-    : file(std::exchange(o.file, nullptr)), name(std::move(o.name)), invalid_fmt(o.invalid_fmt)
+    : file(std::exchange(o.file, nullptr)),
+      name(std::move(o.name)),
+      invalid_fmt(o.invalid_fmt),
+      magic_line(o.magic_line)
 {
 }
 
@@ -78,6 +129,7 @@ sig_source& sig_source::operator=(sig_source&& o) noexcept
         file = std::exchange(o.file, nullptr);
         name = std::move(o.name);
         invalid_fmt = o.invalid_fmt;
+        magic_line = o.magic_line;
     }
     return *this;
 }
@@ -118,7 +170,7 @@ bool magic_matches(const std::string& line, const char* magic)
 void expect_magic(sig_source& src, const char* magic)
 {
     std::string line;
-    if (!read_line(src.file, line) || !magic_matches(line, magic))
+    if (!read_line(src, line, src.magic_line) || !magic_matches(line, magic))
         src.refuse();
 }
 
@@ -127,9 +179,19 @@ bool field_reader::next_line(field_kind kind)
     if (ended_ || (kind == field_kind::count && use_ == field_use::skip) ||
         (kind == field_kind::seed && use_ == field_use::take_over))
         return false;
-    if (!read_line(src_.file, line_))
+    const bool name = kind == field_kind::name;
+    switch (read_bounded_line(src_.file, line_, name ? name_line_max : number_line_max)) {
+    case line_read::ended:
         ended_ = true;  // the remaining members stay as they are
-    return !ended_;
+        return false;
+    case line_read::whole:
+        return true;
+    case line_read::too_long:
+        if (name)
+            check_name_length(src_, name_of_line(line_));
+        break;
+    }
+    src_.refuse();
 }
 
 bool field_reader::stores(field_kind kind, bool unset) const
@@ -164,13 +226,17 @@ void field_reader::operator()(std::string& v, field_kind kind)
 {
     if (!next_line(kind))
         return;
-    // The name ends at a carriage return as at the newline.
-    std::string name = line_.substr(0, line_.find('\r'));
-    if (name.size() > static_cast<std::size_t>(max_file_name))
-        fail("file name in %s too long (more than %d characters)\n", src_.name.c_str(),
-             max_file_name);
+    std::string name = name_of_line(line_);
+    check_name_length(src_, name);
     if (stores(kind, v.empty()))
         v = std::move(name);
+}
+
+int read_count_field(sig_source& src)
+{
+    int n = 0;
+    field_reader(src, field_use::read)(n, field_kind::count);
+    return n;
 }
 
 void read_ki_header(sig_source& src, ki_params& p) { read_fields(src, p, field_use::read); }
@@ -230,7 +296,7 @@ void read_available_bits(sig_source& src, int n, bit_buffer& dest)
 int read_count(sig_source& src)
 {
     std::string line;
-    if (!read_line(src.file, line))
+    if (!read_line(src, line, number_line_max))
         src.refuse();
     const char* p = line.c_str();
     char* end = nullptr;
