@@ -17,29 +17,6 @@ namespace {
 // Longest header line kept; the rest of a longer line is read and dropped.
 constexpr std::size_t max_line = 4096;
 
-bool parse_int(const std::string& s, int& v)
-{
-    const char* p = s.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long x = std::strtol(p, &end, 10);
-    if (end == p)
-        return false;
-    v = x > INT_MAX ? INT_MAX : x < INT_MIN ? INT_MIN : static_cast<int>(x);
-    return true;
-}
-
-bool parse_real(const std::string& s, double& v)
-{
-    const char* p = s.c_str();
-    char* end = nullptr;
-    const double x = std::strtod(p, &end);
-    if (end == p)
-        return false;
-    v = x;
-    return true;
-}
-
 // One real of a file by fscanf's "%lf"; false at the end of the file, for a
 // word that is not a number, and for NaN and infinities, which no reader
 // takes.
@@ -142,22 +119,29 @@ bool field_reader::stores(field_kind kind, bool unset) const
     return false;
 }
 
+// A numeric line is wholly one number of its kind, stored or not: anything
+// else (a word, "1e3" for an integer, NaN or an infinity) refuses the file.
 void field_reader::operator()(int& v, field_kind kind)
 {
     const bool unset = kind == field_kind::method ? v < 0 : v == 0;
     int x = 0;
-    if (next_line(kind) && stores(kind, unset) && parse_int(line_, x))
+    if (!next_line(kind))
+        return;
+    if (!parse_whole_int(line_.c_str(), x))
+        src_.refuse();
+    if (stores(kind, unset))
         v = x;
 }
 
 void field_reader::operator()(double& v, field_kind kind)
 {
     double x = 0;
-    if (next_line(kind) && stores(kind, v == 0.0) && parse_real(line_, x)) {
-        if (!std::isfinite(x))
-            src_.refuse();  // NaN or infinite: no test of the value could pass it
+    if (!next_line(kind))
+        return;
+    if (!parse_whole_real(line_.c_str(), x) || !std::isfinite(x))
+        src_.refuse();
+    if (stores(kind, v == 0.0))
         v = x;
-    }
 }
 
 void field_reader::operator()(std::string& v, field_kind kind)
@@ -232,12 +216,10 @@ int read_count(sig_source& src)
     std::string line;
     if (!read_line(src.file, line))
         src.refuse();
-    const char* p = line.c_str();
-    char* end = nullptr;
-    const long v = std::strtol(p, &end, 10);
-    if (end == p || v < 0 || v > std::numeric_limits<int>::max())
+    int v = 0;
+    if (!parse_whole_int(line.c_str(), v) || v < 0)
         src.refuse();
-    return static_cast<int>(v);
+    return v;
 }
 
 double read_value(sig_source& src)
