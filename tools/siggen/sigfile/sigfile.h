@@ -153,9 +153,10 @@ void skip_fields(sig_source& src)
     read_fields(src, p, field_use::skip);
 }
 
-// Reads n values ("%lf" each). A count below 0 or above max_count, a file
-// that ends before its n values, or a value that is NaN or infinite, refuses
-// the file.
+// Reads n values, each the next word after white space, as "%lf" reads
+// them. A count below 0 or above max_count, a file that ends before its n
+// values, or a word that is not wholly a finite decimal real, refuses the
+// file.
 std::vector<double> read_values(sig_source& src, int n, int max_count);
 
 // Reads the ceil(n/8) packed bytes that follow the seed line, and the closing
@@ -183,8 +184,8 @@ void write_value_watermark(std::FILE* out, const char* magic, const double* valu
 // Reads a count line ("%d"); a missing line, a line that is not wholly an
 // integer or a count below 0 refuses the file with its invalid-file message.
 int read_count(sig_source& src);
-// Reads one real value ("%lf"); a file that ends first, a word that is not
-// a number, or NaN or an infinity, refuses the file.
+// Reads one real value (as read_values); a file that ends first, a word that
+// is not wholly a decimal real, or NaN or an infinity, refuses the file.
 double read_value(sig_source& src);
 
 // Magic line, count line, packed bytes and (unless the format has none, as

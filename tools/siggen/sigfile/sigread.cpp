@@ -1,5 +1,6 @@
 // The reading rule of signature and watermark files (see sigfile.h).
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <climits>
@@ -17,12 +18,29 @@ namespace {
 // Longest header line kept; the rest of a longer line is read and dropped.
 constexpr std::size_t max_line = 4096;
 
-// One real of a file by fscanf's "%lf"; false at the end of the file, for a
-// word that is not a number, and for NaN and infinities, which no reader
-// takes.
+// Longest word taken as one real: "%f" of the largest double is about 320
+// characters.
+constexpr std::size_t max_real_word = 512;
+
+// One real of a file: the next word, white space before it skipped as
+// "%lf" skips it, wholly a decimal real; false at the end of the file, for
+// a word that is not one ("0.5x", "0x10") or is longer than any real, and
+// for NaN and infinities, which no reader takes.
 bool scan_real(std::FILE* f, double& v)
 {
-    return std::fscanf(f, "%lf", &v) == 1 && std::isfinite(v);
+    int c = std::getc(f);
+    while (c != EOF && std::isspace(c))
+        c = std::getc(f);
+    std::string word;
+    while (c != EOF && !std::isspace(c)) {
+        if (word.size() == max_real_word)
+            return false;
+        word.push_back(static_cast<char>(c));
+        c = std::getc(f);
+    }
+    if (c != EOF)
+        std::ungetc(c, f);
+    return parse_whole_real(word.c_str(), v) && std::isfinite(v);
 }
 
 }  // namespace
