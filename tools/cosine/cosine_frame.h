@@ -4,8 +4,8 @@
 // table of the detectors and the end of a run.
 //
 // The tools print their own few messages without a program name; refusals
-// this frame adds (a walk that does not fit, a degenerate key) go through
-// fail() and name the program.
+// this frame adds (an operand, an option that is not a number, a walk that
+// does not fit, a degenerate key) go through fail() and name the program.
 #pragma once
 
 #include <cmath>
