@@ -1,5 +1,9 @@
 #include "diag.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -65,12 +69,93 @@ void option_usage_exit(usage_text lines, int opt)
     usage_exit(lines, usage_requested(opt) ? 0 : 1);
 }
 
+namespace {
+
+// Whether the text from p on is white space only.
+bool only_space(const char* p)
+{
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    return *p == '\0';
+}
+
+}  // namespace
+
+bool parse_whole_int(const char* text, int& v)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long x = std::strtol(text, &end, 10);
+    if (end == text || !only_space(end) || errno == ERANGE || x < INT_MIN || x > INT_MAX)
+        return false;
+    v = static_cast<int>(x);
+    return true;
+}
+
+bool parse_whole_real(const char* text, double& v)
+{
+    const char* p = text;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+        return false;  // strtod's hexadecimal form is no decimal number
+    char* end = nullptr;
+    const double x = std::strtod(text, &end);
+    if (end == text || !only_space(end))
+        return false;
+    v = x;
+    return true;
+}
+
+namespace {
+
+[[noreturn]] void refuse_number(const char* what, const char* text)
+{
+    fail("invalid %s '%s'\n", what, text);
+}
+
+}  // namespace
+
+int int_arg(const char* arg, const char* what)
+{
+    int v = 0;
+    if (!parse_whole_int(arg, v))
+        refuse_number(what, arg);
+    return v;
+}
+
+double real_arg(const char* arg, const char* what)
+{
+    double v = 0;
+    if (!parse_whole_real(arg, v))
+        refuse_number(what, arg);
+    return v;
+}
+
+std::string range_words(const char* range_fmt)
+{
+    const std::string fmt = range_fmt;
+    return fmt.substr(0, std::min(fmt.find(" %"), fmt.find(" out of range")));
+}
+
+void check_int_range(int v, int lo, int hi, const char* range_fmt)
+{
+    if (v < lo || v > hi)
+        fail(range_fmt, v);
+}
+
+int ranged_int_arg(const char* arg, int lo, int hi, const char* range_fmt)
+{
+    const int v = int_arg(arg, range_words(range_fmt).c_str());
+    check_int_range(v, lo, hi, range_fmt);
+    return v;
+}
+
 int verbosity_arg(const char* arg)
 {
-    const int v = std::atoi(arg);
-    if (v < 0)
-        fail("verbosity level %d out of range\n", v);
-    return v;
+    return ranged_int_arg(arg, 0, INT_MAX, "verbosity level %d out of range\n");
 }
 
 void check_positive_real(double v, const char* range_fmt)
@@ -81,7 +166,7 @@ void check_positive_real(double v, const char* range_fmt)
 
 double positive_real_arg(const char* arg, const char* range_fmt)
 {
-    const double v = std::atof(arg);
+    const double v = real_arg(arg, range_words(range_fmt).c_str());
     check_positive_real(v, range_fmt);
     return v;
 }
@@ -102,7 +187,7 @@ void check_finite_real(double v, const char* range_fmt)
 
 double finite_real_arg(const char* arg, const char* range_fmt)
 {
-    const double v = std::atof(arg);
+    const double v = real_arg(arg, range_words(range_fmt).c_str());
     check_finite_real(v, range_fmt);
     return v;
 }

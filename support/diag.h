@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <span>
+#include <string>
 
 // Keeps argv[0] for all later messages.
 void set_program_name(const char* argv0);
@@ -47,14 +48,39 @@ bool usage_requested(int opt);
 // -h and -?, 1 for anything else.
 [[noreturn]] void option_usage_exit(usage_text lines, int opt);
 
-// The "-v n" option: n as atoi converts it; below 0 ends the run with
-// "verbosity level %d out of range".
+// ---- numbers from options and files -------------------------------------
+// A number is taken only when the whole text is one, white space around it
+// aside: an integer in decimal (an optional sign, then digits; "0x10" or
+// "1e3" is not one) within int's range, or a real in decimal or exponent
+// form as strtod reads it (no hexadecimal form). "nan" and "inf" are reals
+// here: the range tests below refuse them with their own messages.
+bool parse_whole_int(const char* text, int& v);
+bool parse_whole_real(const char* text, double& v);
+
+// An option's argument that is not wholly a number of its kind ends the run
+// with "invalid <what> '<text>'", what naming the option in words
+// ("alpha factor", "seed").
+int int_arg(const char* arg, const char* what);
+double real_arg(const char* arg, const char* what);
+// The words that name an option in its range message: the text before its
+// first " %" or " out of range" ("alpha factor %f out of range\n" gives
+// "alpha factor").
+std::string range_words(const char* range_fmt);
+// An integer option tested by its range message: the value must lie in
+// lo..hi, else range_fmt (one %d for the value, or none) ends the run.
+int ranged_int_arg(const char* arg, int lo, int hi, const char* range_fmt);
+// The test of ranged_int_arg on a value from any source (option or file).
+void check_int_range(int v, int lo, int hi, const char* range_fmt);
+
+// The "-v n" option: n below 0 ends the run with "verbosity level %d out
+// of range".
 int verbosity_arg(const char* arg);
 
 // Real values from options and files. NaN and the infinities pass no test:
 // they would reach the arithmetic as a black or ruined image. `range_fmt` is
-// the refusal, with one %f for the value ("alpha factor %f out of range\n").
-// A real option that must be greater than 0, as atof converts it.
+// the refusal, with one %f for the value ("alpha factor %f out of range\n");
+// its words name the option when the argument is not a number.
+// A real option that must be greater than 0.
 double positive_real_arg(const char* arg, const char* range_fmt);
 // The same test on a value read from a file.
 void check_positive_real(double v, const char* range_fmt);

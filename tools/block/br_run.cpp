@@ -7,12 +7,15 @@
 
 namespace {
 
+// The test of -n, which a bit count from the file passes too.
+void check_signature_length(int n)
+{
+    check_int_range(n, 1, bit_buffer_bits, "invalid signature length %d\n");
+}
+
 int pattern_arg(const char* arg)
 {
-    const int v = std::atoi(arg);
-    if (v < 1 || v > 3)
-        fail("pattern type out of range\n");
-    return v;
+    return ranged_int_arg(arg, 1, 3, "pattern type out of range\n");
 }
 
 // The BR letters of the command line; the frame handles -o, -s and -v.
@@ -25,9 +28,8 @@ bool br_option(br_params& p, int opt, const char* arg)
         p.skip = 1;
         return true;
     case 'n':
-        p.n = std::atoi(arg);
-        if (p.n < 1 || p.n > bit_buffer_bits)
-            fail("invalid signature length %d\n", p.n);
+        p.n = int_arg(arg, "signature length");
+        check_signature_length(p.n);
         return true;
     case 'p':
         p.pattern1 = pattern_arg(arg);
@@ -64,8 +66,7 @@ void read_br_signature(sig_source& src, br_params& p)
         p.n = option_n;
     if (std::feof(src.file))
         src.refuse();  // the file ends before its seed line
-    if (p.n < 0 || p.n > bit_buffer_bits)
-        fail("invalid signature length %d\n", p.n);
+    check_signature_length(p.n);
     if (p.block_size < 1)
         fail("block size %d out of range\n", p.block_size);
     p.skip = p.skip != 0;

@@ -50,23 +50,23 @@ bool fr2_option(fr2_run& run, fr2_role role, int opt, const char* arg)
 {
     switch (opt) {
     case 'a':
-        run.params.alpha = std::atof(arg);
+        run.params.alpha = real_arg(arg, "alpha factor");
         check_alpha(run.params.alpha);
         return true;
     case 'g':
         if (role != fr2_role::embed)
             return false;
-        run.params.gamma = std::atof(arg);
+        run.params.gamma = real_arg(arg, "gamma factor");
         check_gamma(run.params.gamma);
         return true;
     case 'b':
         if (role != fr2_role::extract)
             return false;
-        run.beta = std::atof(arg);
+        run.beta = real_arg(arg, "beta factor");
         check_beta(run.beta);
         return true;
     case 'n':
-        run.norm_factor = std::atof(arg);
+        run.norm_factor = real_arg(arg, "normalisation factor");
         check_norm_factor(run.norm_factor);
         return true;
     default:

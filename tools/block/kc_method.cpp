@@ -32,11 +32,11 @@ bool kc_option(kc_params& p, int opt, const char* arg)
     case 'i':
         return true;  // accepted and ignored
     case 'l':
-        p.strength = std::atof(arg);
+        p.strength = real_arg(arg, "signature strength factor");
         check_strength(p.strength);
         return true;
     case 'q':
-        p.quality = std::atoi(arg);
+        p.quality = int_arg(arg, "quantization factor");
         check_quality(p.quality);
         return true;
     default:

@@ -1,11 +1,9 @@
 // The DGWM file of dg_compare and its report (see dg_bands.h).
 #include "dg_bands.h"
 
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "diag.h"
 
@@ -17,28 +15,25 @@ struct dg_band {
     double magnitude;  // S
 };
 
-// Number parsing over one line: each reader takes a number after optional
-// blanks and moves on; false when there is none.
-bool take_int(const char*& p, int& v)
+// Number parsing over one line: each reader takes the next word (after
+// optional blanks) and moves past it; false unless the word is wholly a
+// number of its kind.
+std::string take_word(const char*& p)
 {
-    char* end = nullptr;
-    errno = 0;
-    const long x = std::strtol(p, &end, 10);
-    if (end == p || errno == ERANGE || x < INT_MIN || x > INT_MAX)
-        return false;
-    v = static_cast<int>(x);
-    p = end;
-    return true;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    const char* start = p;
+    while (*p != '\0' && *p != ' ' && *p != '\t')
+        ++p;
+    return std::string(start, p);
 }
+
+bool take_int(const char*& p, int& v) { return parse_whole_int(take_word(p).c_str(), v); }
 
 bool take_real(const char*& p, double& v)
 {
-    char* end = nullptr;
-    v = std::strtod(p, &end);
-    if (end == p || !std::isfinite(v))  // NaN and infinities make the file invalid
-        return false;
-    p = end;
-    return true;
+    // NaN and infinities make the file invalid
+    return parse_whole_real(take_word(p).c_str(), v) && std::isfinite(v);
 }
 
 bool only_blanks(const char* p)

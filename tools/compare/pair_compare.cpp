@@ -14,12 +14,10 @@ int read_length(sig_source& src)
     std::string line;
     if (!read_line(src, line, number_line_max))
         src.refuse();
-    const char* p = line.c_str();
-    char* end = nullptr;
-    const long long v = std::strtoll(p, &end, 10);
-    if (end == p)
+    int v = 0;
+    if (!parse_whole_int(line.c_str(), v))
         src.refuse();
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+    return v;
 }
 
 pair_sums compare_value_pairs(compare_run& run, const pair_method& method)

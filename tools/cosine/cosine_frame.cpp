@@ -29,11 +29,17 @@ whole_image_options parse_whole_image_options(int argc, char** argv, tool_role r
     parse_tool_options(argc, argv, role, "a:s:l:k:", "a:s:l:", opt.key, [&](int c, const char* arg) {
         switch (c) {
         case 'a': opt.strength = finite_real_arg(arg, "strength %f out of range\n"); break;
-        case 's': opt.skip = std::atoi(arg); break;
-        case 'l': opt.count = std::atoi(arg); break;
+        case 's': opt.skip = int_arg(arg, "number of positions skipped"); break;
+        case 'l': opt.count = int_arg(arg, "number of coefficients marked"); break;
         }
     });
     return opt;
+}
+
+void refuse_operands(int argc, char** argv)
+{
+    if (optind < argc)
+        fail("operand %s not taken: the image is read from standard input\n", argv[optind]);
 }
 
 void cosine_program_init(int* argc, char** argv)

@@ -4,8 +4,8 @@
 // table of the detectors and the end of a run.
 //
 // The tools print their own few messages without a program name; refusals
-// this frame adds (a walk that does not fit, a degenerate key) go through
-// fail() and name the program.
+// this frame adds (an operand, an option that is not a number, a walk that
+// does not fit, a degenerate key) go through fail() and name the program.
 #pragma once
 
 #include <cmath>
@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "diag.h"
 #include "fct_deviates.h"
 #include "fct_matrix.h"
 
@@ -30,8 +31,9 @@ enum class tool_role { embedder, detector };
 
 // Options of the whole-image tools (fct_*, hartley_*): -a strength, -s
 // positions skipped, -l coefficients marked, -k key (getopt strings
-// "a:s:l:k:" and "a:s:l:"); values are taken as converted by atof and atoi
-// (a strength that is NaN or infinite: "strength %f out of range"). A
+// "a:s:l:k:" and "a:s:l:"); a value that is not wholly a number is refused
+// ("invalid <what> '<text>'"), a strength that is NaN or infinite too
+// ("strength %f out of range"); there is no range test. A
 // letter outside the string gets getopt's own message and is otherwise
 // ignored.
 struct whole_image_options {
@@ -80,9 +82,15 @@ void hartley_coefficients(const int_matrix& image, int N, double_matrix& X, doub
 // Refuses an embedding key whose deviates are degenerate (message, status 1).
 void check_key(int key);
 
+// An operand left after the options ends the run: the tools read only
+// standard input, and an image named on the command line would silently
+// not be the one marked.
+void refuse_operands(int argc, char** argv);
+
 // getopt over the role's option string: -k sets `key` (checked afterwards in
 // an embedder), every other known letter goes to take(letter, argument);
-// unknown letters get getopt's own message and are ignored.
+// unknown letters get getopt's own message and are ignored. Then any operand
+// is refused (refuse_operands).
 template <typename Take>
 void parse_tool_options(int argc, char** argv, tool_role role, const char* embedder_options,
                         const char* detector_options, int& key, Take take)
@@ -91,10 +99,11 @@ void parse_tool_options(int argc, char** argv, tool_role role, const char* embed
     int c;
     while ((c = getopt(argc, argv, optstring)) != -1) {
         if (c == 'k')
-            key = std::atoi(optarg);
+            key = int_arg(optarg, "key");
         else if (c != '?' && c != ':')
             take(c, optarg);
     }
+    refuse_operands(argc, argv);
     if (role == tool_role::embedder)
         check_key(key);
 }

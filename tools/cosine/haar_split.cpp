@@ -33,10 +33,10 @@ haar_options parse_haar_options(int argc, char** argv, tool_role role)
                            switch (c) {
                            case 'a': opt.avg_strength = finite_real_arg(arg, "strength %f out of range\n"); break;
                            case 'b': opt.band_strength = finite_real_arg(arg, "strength %f out of range\n"); break;
-                           case 'l': opt.avg_count = std::atoi(arg); break;
-                           case 's': opt.avg_skip = std::atoi(arg); break;
-                           case 'm': opt.band_count = std::atoi(arg); break;
-                           case 't': opt.band_skip = std::atoi(arg); break;
+                           case 'l': opt.avg_count = int_arg(arg, "number of coefficients marked in the average band"); break;
+                           case 's': opt.avg_skip = int_arg(arg, "number of positions skipped in the average band"); break;
+                           case 'm': opt.band_count = int_arg(arg, "number of coefficients marked in each other band"); break;
+                           case 't': opt.band_skip = int_arg(arg, "number of positions skipped in each other band"); break;
                            }
                        });
     return opt;

@@ -1,6 +1,7 @@
 // The shared run of the difference tools (see diff_frame.h).
 #include "diff_frame.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -34,9 +35,8 @@ void apply_option(diff_run& run, int opt, const char* arg, const diff_option& ow
         run.zero_original = false;
         break;
     case 'm':
-        run.factor = std::atoi(arg);
-        if (run.factor < run.tool->min_factor)
-            fail("multiplication factor %d out of range\n", run.factor);
+        run.factor = ranged_int_arg(arg, run.tool->min_factor, INT_MAX,
+                                    "multiplication factor %d out of range\n");
         break;
     case 'o':
         reopen_output(run.out, arg, "wb");

@@ -4,6 +4,7 @@
 // absolute coefficient differences, and PSNR, RMS, MSE and the range of the
 // differences are printed in total and, on request, per band.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,22 +51,18 @@ bool wavelet_diff_option(wavelet_diff_options& o, diff_run& run, int opt, const 
 {
     switch (opt) {
     case 'e':
-        o.wavelet.method = std::atoi(arg);
+        o.wavelet.method = int_arg(arg, "wavelet filtering method");
         check_filtering_method(o.wavelet.method);
         return true;
     case 'f':
-        o.wavelet.filter = std::atoi(arg);
-        if (o.wavelet.filter <= 0)
-            fail("filter number %d out of range\n", o.wavelet.filter);
+        o.wavelet.filter = ranged_int_arg(arg, 1, INT_MAX, "filter number %d out of range\n");
         return true;
     case 'F':
         check_file_name(arg);
         o.wavelet.filter_file = arg;
         return true;
     case 'l':
-        o.wavelet.level = std::atoi(arg);
-        if (o.wavelet.level < 0)
-            fail("decomposition level %d out of range\n", o.wavelet.level);
+        o.wavelet.level = ranged_int_arg(arg, 0, INT_MAX, "decomposition level %d out of range\n");
         return true;
     case 'q':
         o.per_band = true;

@@ -20,7 +20,7 @@ const char* const usage[] = {
 
 int pattern_type(const char* arg)
 {
-    const int v = to_int(arg);
+    const int v = int_arg(arg, "pattern type");
     if (v < 1 || v > 3)
         fail("pattern type out of range\n");
     return v;

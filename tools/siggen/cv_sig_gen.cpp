@@ -15,7 +15,7 @@ bool cv_option(int opt, const char* arg, cv_params& p, gauss_run& run)
 {
     switch (opt) {
     case 'a': p.alpha = positive_real(arg, "alpha factor"); return true;
-    case 's': run.seed = to_int(arg); return true;
+    case 's': run.seed = int_arg(arg, "seed"); return true;
     default: return filter_option(opt, arg, p);
     }
 }

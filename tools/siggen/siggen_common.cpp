@@ -11,11 +11,6 @@
 
 // ---- conversions and option tests -------------------------------------------
 
-// As atoi: strtol's value wrapped to int (no undefined overflow).
-int to_int(const char* s) { return static_cast<int>(std::strtol(s, nullptr, 10)); }
-
-double to_real(const char* s) { return std::strtod(s, nullptr); }
-
 namespace {
 
 // "<what> %f out of range\n", the range message of a real option.
@@ -35,7 +30,7 @@ double positive_real_warned(const char* arg, const char* what)
 
 int positive_int(const char* arg, const char* what)
 {
-    const int v = to_int(arg);
+    const int v = int_arg(arg, what);
     if (v <= 0)
         fail("%s %d out of range\n", what, v);
     return v;
@@ -43,7 +38,7 @@ int positive_int(const char* arg, const char* what)
 
 int int_in_range(const char* arg, int lo, int hi, const char* what)
 {
-    const int v = to_int(arg);
+    const int v = int_arg(arg, what);
     if (v < lo || v > hi)
         fail("%s %d out of range\n", what, v);
     return v;
@@ -51,7 +46,7 @@ int int_in_range(const char* arg, int lo, int hi, const char* what)
 
 int filtering_method(const char* arg)
 {
-    const int v = to_int(arg);
+    const int v = int_arg(arg, "wavelet filtering method");
     if (v < 0)
         warn("wavelet filtering method %d out of range\n", v);
     return v;
@@ -115,7 +110,7 @@ bool gauss_option(int opt, const char* arg, gauss_run& run)
     case 'n': run.n = int_in_range(arg, 1, 32000, "watermark length"); return true;
     case 'o': run.out.open(arg, "w"); return true;
     case 's': run.takeover = open_signature(arg, sig_mode::text); return true;
-    case 'S': run.seed = to_int(arg); return true;
+    case 'S': run.seed = int_arg(arg, "seed"); return true;
     default: return false;
     }
 }
@@ -195,7 +190,7 @@ bool bit_option(int opt, const char* arg, bit_run& run)
         run.takeover = open_signature(arg, sig_mode::binary);
         run.takeover.magic_line = run.magic_line;
         return true;
-    case 'S': run.seed = to_int(arg); return true;
+    case 'S': run.seed = int_arg(arg, "seed"); return true;
     default: return false;
     }
 }

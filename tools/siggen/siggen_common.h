@@ -16,10 +16,7 @@
 
 // ---- conversions and option tests -------------------------------------------
 
-// atoi/atof conversions: no syntax check, a word without digits gives 0.
-int to_int(const char* s);
-double to_real(const char* s);
-
+// An argument that is not wholly a number: "invalid <what> '<text>'".
 // Refuse with "<what> %f out of range" / "<what> %d out of range", status 1.
 double positive_real(const char* arg, const char* what);        // > 0, finite
 // The same test, only warned about: the run goes on with the value (NaN

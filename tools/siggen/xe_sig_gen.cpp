@@ -21,7 +21,7 @@ bool xe_option(int opt, const char* arg, xe_params& p)
     switch (opt) {
     case 'a': p.strength = positive_real(arg, "embedding strength"); return true;
     case 'l':
-        p.level = to_int(arg);
+        p.level = int_arg(arg, "embedding level");
         if (p.level <= 0)
             fail("embedding level out of range\n");
         return true;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int dg_max_length = 32000;
+constexpr int dg_max_length = gaussian_max_length;
 
 }  // namespace
 
@@ -30,15 +30,13 @@ dg_params read_dg_signature(wavelet_run& run, dg_role role)
     // The embedder's levels field has no effect: only its own three levels
     // are checked.
     check_header_setting(run, dg_setup(p, role == dg_role::embedder ? dg_embed_levels : p.levels));
-    // The values that -a and -t set pass their tests: alpha and the casting
-    // threshold in the embedder, the detection threshold in the extractor
-    // (which writes the file's alpha to its output as it is).
-    if (role == dg_role::embedder) {
-        check_header_alpha(run, p.alpha);
-        check_header_threshold(run, p.cast_threshold);
-    } else {
-        check_header_threshold(run, p.detect_threshold);
-    }
+    // The values that -l, -a and -t set pass their tests: the levels and
+    // alpha in both programs (the extractor writes its alpha to its output),
+    // the casting threshold in the embedder, the detection threshold in the
+    // extractor.
+    check_level_value(*run.tool, p.levels);
+    check_header_alpha(run, p.alpha);
+    check_header_threshold(run, role == dg_role::embedder ? p.cast_threshold : p.detect_threshold);
     p.values = read_values(run.signature, p.n, dg_max_length);
     run.signature.close();
     return p;

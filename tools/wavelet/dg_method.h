@@ -28,8 +28,9 @@ enum class dg_role { embedder, detector };
 // fills the casting threshold of the embedder or the detection threshold of
 // the detector, and each program uses only its own. Refuses n outside
 // 1 .. 32000, with the wavelet setting the program will use what
-// check_header_setting refuses, and the program's own alpha and threshold
-// as -a and -t refuse them.
+// check_header_setting refuses, the levels and alpha as -l and -a refuse
+// them (in the embedder too, where the levels have no other effect), and
+// the program's own threshold as -t refuses it.
 dg_params read_dg_signature(wavelet_run& run, dg_role role);
 
 // The wavelet setting of the signature with `levels` decomposition levels.

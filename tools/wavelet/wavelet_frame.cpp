@@ -2,7 +2,7 @@
 #include "wavelet_frame.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <unistd.h>
@@ -27,14 +27,12 @@ void apply_option(wavelet_run& run, int opt, const char* arg)
         o.alpha_approx = positive_real_arg(arg, "alpha factor %f out of range\n");
         break;
     case 'e':
-        o.wavelet.method = std::atoi(arg);
-        if (o.wavelet.method < 0)  // which methods work is tested after the header
-            fail("wavelet filtering method %d out of range\n", o.wavelet.method);
+        // which methods work is tested after the header (check_filtering_method)
+        o.wavelet.method = ranged_int_arg(arg, 0, INT_MAX, "wavelet filtering method %d out of range\n");
         break;
     case 'f':
-        o.wavelet.filter = std::atoi(arg);
-        if (o.wavelet.filter <= 0)
-            fail("filter number %d out of range\n", o.wavelet.filter);
+        o.wavelet.filter = int_arg(arg, "filter number");
+        check_filter_number(o.wavelet.filter);
         break;
     case 'F':
         check_file_name(arg);
@@ -45,14 +43,12 @@ void apply_option(wavelet_run& run, int opt, const char* arg)
         run.original_name = arg;
         break;
     case 'l':
-        o.wavelet.level = std::atoi(arg);
-        if (o.wavelet.level <= 0)
-            fail(t.level_range, o.wavelet.level);
+        o.wavelet.level = int_arg(arg, range_words(t.level_range).c_str());
+        check_level_value(t, o.wavelet.level);
         break;
     case 'n':
-        o.length = std::atoi(arg);
-        if (o.length < 1 || o.length > 32000)
-            fail("watermark length %d out of range\n", o.length);
+        o.length = int_arg(arg, "watermark length");
+        check_watermark_length(o.length, gaussian_max_length);
         break;
     case 'o':
         reopen_output(run.out, arg, t.binary_output ? "wb" : "w");
@@ -122,11 +118,23 @@ wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool)
     return run;
 }
 
+void check_level_value(const wavelet_tool& tool, int level)
+{
+    if (level <= 0)
+        fail(tool.level_range, level);
+}
+
+void check_filter_number(int filter)
+{
+    if (filter <= 0)
+        fail("filter number %d out of range\n", filter);
+}
+
 void check_header_setting(const wavelet_run& run, const wavelet_setting& setting)
 {
-    if (setting.level < 0)
-        fail(run.tool->level_range, setting.level);
+    check_level_value(*run.tool, setting.level);
     check_filtering_method(setting.method);
+    check_filter_number(setting.filter);
 }
 
 void check_watermark_length(int n, int max_length)

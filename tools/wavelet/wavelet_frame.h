@@ -139,13 +139,23 @@ wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool);
 // status given (see usage_exit).
 [[noreturn]] void wavelet_usage(const wavelet_tool& tool, int status);
 
-// Checks shared by the methods once the header is read. The setting: a
-// level below 0 (tool's -l message) and a filtering method other than 0, 2
-// and 4, the kernel pairs that invert each other ("wavelet filtering method
-// %d out of range"); the odd methods and 6 or more decompose or rebuild with
-// no matching kernel. The methods with values: a watermark length outside
-// 1 .. max_length ("watermark length %d out of range").
+// Longest watermark of the Gaussian formats (-n of dg_extract and the
+// generators).
+inline constexpr int gaussian_max_length = 32000;
+
+// The tests of the options, which the same fields read from a header pass
+// too, whichever gave the value. A level of 0 or less: the tool's -l
+// message. A filter number of 0 or less: "filter number %d out of range".
+void check_level_value(const wavelet_tool& tool, int level);
+void check_filter_number(int filter);
+// The setting once the header is read: its level and filter number as
+// above, and a filtering method other than 0, 2 and 4, the kernel pairs
+// that invert each other ("wavelet filtering method %d out of range"; the
+// option refuses a negative one at once): the odd methods and 6 or more
+// decompose or rebuild with no matching kernel.
 void check_header_setting(const wavelet_run& run, const wavelet_setting& setting);
+// A watermark length outside 1 .. max_length ("watermark length %d out of
+// range"), the test of -n.
 void check_watermark_length(int n, int max_length);
 // An alpha of 0 or less (or not finite) from the header ("0.000000" reads
 // back as unset) is refused with the -a message; a threshold likewise with

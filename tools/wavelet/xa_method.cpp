@@ -90,10 +90,9 @@ xa_params read_xa_signature(wavelet_run& run, bool with_values)
     // w[k mod n] needs n >= 1; only the embedder holds the values
     check_watermark_length(p.n, with_values ? xa_max_length : INT_MAX);
     check_header_setting(run, setting_of(p));
+    check_header_alpha(run, p.alpha);
     if (with_values)
         p.values = read_values(run.signature, p.n, xa_max_length);
-    else
-        check_header_alpha(run, p.alpha);
     run.signature.close();
     return p;
 }

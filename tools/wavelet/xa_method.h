@@ -21,9 +21,9 @@ inline constexpr int xa_max_length = 32000;   // the Gaussian formats' limit
 
 // Reads the XASG header over the run's options (each field while its option
 // left it unset; n always) and refuses what check_header_setting refuses.
-// With values (the embedder) it refuses a length outside 1 .. 32000 and
-// reads the n values; without (the extractor) it refuses a length below 1
-// and an alpha of 0 or less, which the extractor divides by.
+// It refuses an alpha of 0 or less (the test of -a). With values (the
+// embedder) it refuses a length outside 1 .. 32000 and reads the n values;
+// without (the extractor) it refuses a length below 1.
 xa_params read_xa_signature(wavelet_run& run, bool with_values);
 
 // Marks one band: c' = c + alpha * |c|^1.2 * w[k mod n] at the k-th

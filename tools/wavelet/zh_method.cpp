@@ -30,15 +30,12 @@ zh_params read_zh_signature(wavelet_run& run, bool with_values)
     p.alpha = run.options.alpha;
     copy_setting_fields(run.options.wavelet, p);
     read_zh_header(run.signature, p);
+    // a level marks the n largest values: n >= 1; only the embedder holds them
+    check_watermark_length(p.n, with_values ? zh_max_length : INT_MAX);
     check_header_setting(run, setting_of(p));
-    if (with_values) {
-        if (p.n > zh_max_length)
-            fail("watermark length %d out of range\n", p.n);
-        if (p.n > 0)
-            p.values = read_values(run.signature, p.n, zh_max_length);
-    } else {
-        check_header_alpha(run, p.alpha);
-    }
+    check_header_alpha(run, p.alpha);
+    if (with_values)
+        p.values = read_values(run.signature, p.n, zh_max_length);
     run.signature.close();
     return p;
 }

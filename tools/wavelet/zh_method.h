@@ -25,9 +25,9 @@ inline constexpr int zh_max_length = 32000;  // the Gaussian formats' limit
 
 // Reads the ZHSG header over the run's options (each field while its option
 // left it unset; n always) and refuses what check_header_setting refuses.
-// With values (the embedder): a length above 32000 is refused, and the n
-// values are read when n is above 0 (n <= 0 marks nothing). Without (the
-// extractor): an alpha of 0 or less is refused, since it divides by it.
+// A length below 1 and an alpha of 0 or less are refused (the tests of the
+// generators' -n and of -a). With values (the embedder): a length above
+// 32000 is refused too, and the n values are read.
 zh_params read_zh_signature(wavelet_run& run, bool with_values);
 
 // The level's detail values, interleaved; the three bands must have the

@@ -261,21 +261,20 @@ TEST(br_programs, out_of_blocks)
     EXPECT_TRUE(ek.out == read_file(dir.file("in.pgm")));
 }
 
-// n = 0 embeds nothing for any block size, even one larger than the image.
+// n = 0 from the file is refused as -n 0 is, for any block size, even one
+// larger than the image: nothing would be marked.
 TEST(br_programs, no_bits)
 {
     scratch_dir dir;
     write_file(dir.file("in.pgm"), img64);
     for (const int b : {1, 8, 100}) {
         write_file(dir.file("s.sig"), brsg_of(with_n(0, 0, b), ""));
-        const tool_result e = run_tool("br_embed", {"-v", "9", "-s", dir.file("s.sig"), dir.file("in.pgm")});
-        EXPECT_EQ(e.status, 0) << e.err;
-        EXPECT_EQ(e.err, "");
-        EXPECT_TRUE(e.out == img64) << b;
-        const tool_result x = run_tool("br_extract", {"-v", "9", "-s", dir.file("s.sig"), dir.file("in.pgm")});
-        EXPECT_EQ(x.status, 0) << x.err;
-        EXPECT_EQ(x.err, "");
-        EXPECT_EQ(x.out, "BRWM\n0\n");
+        for (const char* prog : {"br_embed", "br_extract"}) {
+            const tool_result r = run_tool(prog, {"-v", "9", "-s", dir.file("s.sig"), dir.file("in.pgm")});
+            EXPECT_EQ(r.status, 1) << prog << " " << b;
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, std::string(prog) + ": invalid signature length 0\n");
+        }
     }
 }
 

@@ -164,7 +164,7 @@ TEST(CosineTools, DetectorsPrintAThousandLinesWhateverTheOptions)
         EXPECT_EQ(rows.empty() ? "" : r.out.substr(0, r.out.find('\t')), "1");
     }
     // A letter outside the option string gets getopt's message and is ignored.
-    const tool_result unknown = run_tool("fct_detect", {"-k", "5", "-l", "10", "-s", "0"}, in);
+    const tool_result unknown = run_tool("fct_detect", {"-k", "-l", "10", "-s", "0"}, in);
     EXPECT_EQ(unknown.status, 0);
     EXPECT_EQ(unknown.err, "fct_detect: invalid option -- 'k'\n");
     response_table(unknown.out, 1);

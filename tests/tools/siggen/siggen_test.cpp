@@ -289,7 +289,7 @@ TEST(Generators, Refusals)
         {"ki_sig_gen", {"-A", "-1"}, "", "", "ki_sig_gen: alpha factor -1.000000 out of range\n", 1},
         {"ki_sig_gen", {"-d", "0"}, "", "", "ki_sig_gen: deviation 0.000000 out of range\n", 1},
         {"ki_sig_gen", {"-f", "0"}, "", "", "ki_sig_gen: filter number 0 out of range\n", 1},
-        {"ki_sig_gen", {"-l", "abc"}, "", "", "ki_sig_gen: decomposition level 0 out of range\n", 1},
+        {"ki_sig_gen", {"-l", "abc"}, "", "", "ki_sig_gen: invalid decomposition level 'abc'\n", 1},
         {"xa_sig_gen", {"-l", "0"}, "", "", "xa_sig_gen: decomposition level 0 out of range\n", 1},
         {"zh_sig_gen", {"-a", "-0.5"}, "", "", "zh_sig_gen: alpha factor -0.500000 out of range\n", 1},
         {"dg_sig_gen", {"-t", "0"}, "", "", "dg_sig_gen: casting threshold 0.000000 out of range\n", 1},

@@ -123,8 +123,11 @@ TEST_F(dg_tools, dgwm_holds_three_lines_per_level)
     const std::vector<std::string> two = lines_of(dgwm({"-s", sig, "-l", "2"}, m));
     EXPECT_EQ(std::vector<std::string>(two.begin() + 3, two.end()),
               std::vector<std::string>(three.begin() + 3, three.begin() + 9));
-    // L = 0 from the file: the header lines and no band line
-    EXPECT_EQ(dgwm({"-s", signature(with_line(sig_text, levels_line, "0"))}, m), "DGWM\n0\n0.200000\n");
+    // L = 1 from the file: the first three band lines
+    const std::vector<std::string> one =
+        lines_of(dgwm({"-s", signature(with_line(sig_text, levels_line, "1"))}, m));
+    EXPECT_EQ(std::vector<std::string>(one.begin() + 3, one.end()),
+              std::vector<std::string>(three.begin() + 3, three.begin() + 6));
 }
 
 // n always comes from the file; -n is only range-tested, before the
@@ -171,7 +174,7 @@ TEST_F(dg_tools, levels_and_verbosity_without_effect_in_the_embedder)
     EXPECT_NE(base, read_file(camera));
     EXPECT_EQ(read_file(marked({"-s", signature(with_line(sig_text, levels_line, "5"))})), base);
     EXPECT_EQ(read_file(marked({"-s", sig, "-l", "5"})), base);
-    EXPECT_EQ(read_file(marked({"-s", signature(with_line(sig_text, levels_line, "-1"))})), base);
+    EXPECT_EQ(read_file(marked({"-s", signature(with_line(sig_text, levels_line, "1"))})), base);
 
     tool_result quiet, loud;
     const std::string a = output_of("dg_embed", {"-s", sig, camera}, &quiet);

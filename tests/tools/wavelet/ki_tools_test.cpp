@@ -260,15 +260,15 @@ TEST_F(ki_chain, empty_filter_name_line)
     EXPECT_EQ(read_file(marked), first);
 }
 
-// A non-square image (rocket cut to 512 x 256) and a zero-level signature
-// (the whole image is the approximation band) run through both programs.
-TEST(ki_tools, non_square_image_and_zero_levels)
+// A non-square image (rocket cut to 512 x 256) runs through both programs at
+// three levels and at one (the fewest a signature may ask for).
+TEST(ki_tools, non_square_image_at_three_levels_and_one)
 {
     scratch_dir dir;
     const std::string host = dir.file("wide.pgm");
     crop_copy(rocket, 512, 256, host);
     ASSERT_FALSE(HasFailure());
-    for (int level : {3, 0}) {
+    for (int level : {3, 1}) {
         kisg_fields f = chain_fields();
         f.level = level;
         write_file(dir.file("s.kisg"), chain_kisg(f));
@@ -281,8 +281,8 @@ TEST(ki_tools, non_square_image_and_zero_levels)
         if (level == 3) {
             EXPECT_NE(e.err.find("watermarking LH1, size 256 x 128;"), std::string::npos);
         } else {
-            EXPECT_EQ(e.err.find("LH"), std::string::npos);
-            EXPECT_NE(e.err.find("watermarking LL0, size 512 x 256;"), std::string::npos);
+            EXPECT_EQ(e.err.find("LH2"), std::string::npos);
+            EXPECT_NE(e.err.find("watermarking LL1, size 256 x 128;"), std::string::npos);
         }
         const std::string total = e.err.substr(e.err.rfind("embedded ") + 9);
         EXPECT_EQ(std::to_string(kiwm_values(read_file(dir.file("m.kiwm"))).size()),

@@ -60,7 +60,7 @@ tool_result run_with(const std::string& prog, const std::string& kisg,
 struct method_case {
     const char* prog;
     const char* source;  // "option", "file", or "unreadable" (a method line that is no number)
-    int method;          // the method the message names
+    int method;          // the method the message names (an unreadable line: the file)
 };
 
 void PrintTo(const method_case& c, std::ostream* os)
@@ -88,7 +88,10 @@ TEST_P(method_refusals, one_message_status_1_and_an_empty_output)
     const tool_result r = run_with(c.prog, kisg, options, dir, out);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, std::string(c.prog) + ": wavelet filtering method " + m + " out of range\n");
+    // a line that is no number makes the file invalid
+    EXPECT_EQ(r.err, std::string(c.prog) + (source == "unreadable"
+                                                ? ": invalid signature file " + dir.file("s.kisg") + "\n"
+                                                : ": wavelet filtering method " + m + " out of range\n"));
     EXPECT_EQ(out, "");
 }
 
@@ -147,8 +150,19 @@ TEST(wavelet_methods, zero_two_and_four_run)
 
 // ---- the repeated Haar bank ---------------------------------------------------
 
-// -f 5 (from ki_sig_gen's file or from the option) marks exactly as bank 0,
-// which only a header can name; bank 1 marks otherwise.
+// filter.dat's bank 0 (Haar) written twice: bank 1 of that file is bank 0,
+// which neither -f nor a header can name.
+std::string haar_twice()
+{
+    const std::string all = read_file(filter_file);
+    const std::size_t first = all.find("# 0: Haar");
+    const std::size_t second = all.find("# 1:");
+    const std::string haar = all.substr(first, second - first);
+    return haar + haar;
+}
+
+// -f 5 (from ki_sig_gen's file or from the option) marks exactly as bank 0;
+// bank 1 marks otherwise.
 TEST(haar_bank, bank_5_marks_as_bank_0)
 {
     const std::string bank5 = generated_kisg({"-F", filter_file, "-f", "5"});
@@ -157,16 +171,17 @@ TEST(haar_bank, bank_5_marks_as_bank_0)
     for (int i = 0; i < filter_line; ++i)
         std::getline(lines, line);
     ASSERT_EQ(line, "5");
-    const std::string bank0 = with_line(bank5, filter_line, "0");
     const std::string bank1 = with_line(bank5, filter_line, "1");
 
     for (const char* prog : {"ki_embed", "ki_extract"}) {
         SCOPED_TRACE(prog);
         scratch_dir dir;
+        const std::string haar = dir.file("haar.dat");
+        write_file(haar, haar_twice());
         std::string by_file, by_option, by_bank0, by_bank1;
         ASSERT_EQ(run_with(prog, bank5, {}, dir, by_file).status, 0);
         ASSERT_EQ(run_with(prog, bank1, {"-f", "5"}, dir, by_option).status, 0);
-        ASSERT_EQ(run_with(prog, bank0, {}, dir, by_bank0).status, 0);
+        ASSERT_EQ(run_with(prog, bank1, {"-F", haar}, dir, by_bank0).status, 0);
         ASSERT_EQ(run_with(prog, bank1, {}, dir, by_bank1).status, 0);
         EXPECT_FALSE(by_file.empty());
         EXPECT_EQ(by_file, by_bank0);

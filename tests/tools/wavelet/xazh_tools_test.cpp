@@ -224,21 +224,10 @@ TEST_F(xazh, zhwm_of_the_generator_defaults)
     EXPECT_NE(c.out.find("zh_compare: correlation level 6: "), std::string::npos);
 }
 
-// n = 0 and below: zh_embed writes the reconstruction of the unchanged
-// decomposition, zh_extract count-0 blocks; a huge n costs no memory.
-TEST_F(xazh, zh_watermark_lengths_of_zero_and_below)
+// A huge n from the file costs zh_extract no memory (0 and below are
+// refused as the generators' -n refuses them).
+TEST_F(xazh, zh_watermark_length_beyond_the_values)
 {
-    for (const char* n : {"0", "-3"}) {
-        sig_fields f = zh();
-        f.n = n;
-        f.values = 0;
-        const std::string sig = write_sig(f);
-        EXPECT_EQ(read_file(embed("zh_embed", sig, camera)), read_file(camera)) << n;
-        std::string wm;
-        const block_file b = extract("zh_extract", sig, camera, camera, {}, &wm);
-        EXPECT_EQ(read_file(wm), std::string("ZHWM\n") + n + "\n7\n0\n0\n0\n0\n0\n0\n0\n");
-        EXPECT_EQ(b.blocks.size(), 7u);
-    }
     sig_fields f = zh();
     f.n = "2000000000";
     f.values = 0;

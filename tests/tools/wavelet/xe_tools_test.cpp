@@ -80,6 +80,16 @@ protected:
     }
     std::string jpeg(const std::string& in, int quality) { return jpeg_copy(in, quality, next(".pgm")); }
     std::string crop(const std::string& image, int w, int h) { return crop_copy(image, w, h, next(".pgm")); }
+    // camera.pgm repeated 2 x 2: its level-1 approximation band is 512 x 512.
+    std::string tiled_camera()
+    {
+        const pgm_image c = parse_pgm(read_file(camera));
+        const std::string path = next(".pgm");
+        write_file(path, pgm_of(2 * c.cols, 2 * c.rows, [&c](int x, int y) {
+                       return c.samples[static_cast<std::size_t>((y % c.rows) * c.cols + x % c.cols)];
+                   }));
+        return path;
+    }
     double correlation(const std::string& signature, const std::string& wm)
     {
         const tool_result r = run_tool("xe_compare", {"-C", "-s", signature, wm});
@@ -100,25 +110,27 @@ TEST_F(xe_run, one_bit_per_triple_of_the_level_band)
     }
 }
 
-// A band of width 3 has no triple (a signature level 0 on a 3 x 8 image);
-// the embedder then gives the image back unchanged.
-TEST_F(xe_run, a_band_of_width_3_has_no_triple)
+// The narrowest band a level leaves, 4 wide (level 1 of 8 x 16), holds one
+// triple per row: 8 bits in one byte.
+TEST_F(xe_run, a_band_of_width_4_has_one_triple_per_row)
 {
-    write_file(sig, xesg(with_level(0)));
-    const std::string narrow = crop(camera, 3, 8);
-    EXPECT_EQ(read_file(extract(narrow)), "XEWM\n0\n\n");
-    EXPECT_EQ(read_file(embed(narrow)), read_file(narrow));
+    write_file(sig, xesg(with_level(1)));
+    const std::string narrow = crop(camera, 8, 16);
+    const packed_file w = packed_watermark(read_file(extract(narrow)), "XEWM");
+    EXPECT_EQ(w.count, 8);
+    EXPECT_EQ(w.bits.size(), 1u);
+    EXPECT_EQ(read_file(embed(narrow)).substr(0, 12), "P5\n8 16\n255\n");
 }
 
-// 12 triples (13 x 3 samples, level 0) fill one byte and a half: the four
-// unused bits of the second byte keep the signature's payload bits, or 0
-// where the payload did not reach.
+// 12 triples (a 4 x 12 band: level 1 of 8 x 24 samples) fill one byte and a
+// half: the four unused bits of the second byte keep the signature's payload
+// bits, or 0 where the payload did not reach.
 TEST_F(xe_run, unused_bits_of_the_last_byte_keep_the_signatures)
 {
-    const std::string small = crop(camera, 13, 3);
+    const std::string small = crop(camera, 8, 24);
     const std::pair<int, int> cases[] = {{16, 0xf}, {8, 0}};
     for (auto [n, padding] : cases) {
-        xesg_fields f = with_level(0);
+        xesg_fields f = with_level(1);
         f.n = n;
         f.bits = std::string(static_cast<std::size_t>(n / 8), '\xff');
         write_file(sig, xesg(f));
@@ -304,13 +316,13 @@ TEST_F(xe_chain, level_5_on_every_square_image)
     }
 }
 
-// More triples than bit buffer 1 holds (a signature level 0 on 512 x 512):
-// the first 32768 bits are written, with one warning, and every signature
-// bit is still compared.
+// More triples than bit buffer 1 holds (a 512 x 512 band: level 1 of
+// 1024 x 1024): the first 32768 bits are written, with one warning, and
+// every signature bit is still compared.
 TEST_F(xe_run, more_than_32768_triples)
 {
-    write_file(sig, xesg(with_level(0)));
-    const std::string marked = embed(camera);
+    write_file(sig, xesg(with_level(1)));
+    const std::string marked = embed(tiled_camera());
     const std::string out = dir.file("w.xewm");
     const tool_result r = run_tool("xe_extract", {"-s", sig, "-o", out, marked});
     EXPECT_EQ(r.status, 0);
@@ -321,7 +333,6 @@ TEST_F(xe_run, more_than_32768_triples)
     ASSERT_EQ(c.status, 0) << c.err;
     EXPECT_EQ(c.out.rfind("bit matches: ", 0), 0u) << c.out;
     EXPECT_NE(c.out.find("/32768\n"), std::string::npos) << c.out;
-    // marks on the samples themselves are mostly rounded away, not all
     EXPECT_GT(correlation(sig, out), 0.1);
 }
 

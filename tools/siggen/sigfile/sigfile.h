@@ -14,8 +14,10 @@
 //  - header fields are read one per line; a field is stored either always or
 //    only while the reader's parameter is still unset (int 0, real exactly
 //    0.0, filtering method negative, empty file name), so the command line
-//    wins over the file; an unreadable field leaves its parameter as it was;
-//    a real that would be stored and is NaN or infinite refuses the file;
+//    wins over the file; a line that is not wholly a number of the field's
+//    kind (white space around it aside; NaN and infinities included)
+//    refuses the file, stored or not; a line missing at the end of the file
+//    leaves its parameter as it was, for the reader's own tests to judge;
 //  - the packed bytes follow exactly the one newline that ends the seed line
 //    (a first byte of 0x0A or 0x20 is data, not white space).
 // Every refusal ends the run through fail() with status 1.
@@ -117,11 +119,11 @@ enum class field_use {
 };
 
 // The reading rule for one field at a time, as a visitor of a field list:
-// one line per field; a field whose line is missing or does not hold a
-// number leaves its member as it was, and once the file has ended no later
-// line is read. A name longer than 255 characters ends the run ("file name
-// in %s too long"); a number line longer than number_line_max refuses the
-// file.
+// one line per field; a numeric line that is not wholly a number of its
+// kind, or longer than number_line_max, refuses the file; a field whose line
+// is missing leaves its member as it was, and once the file has ended no
+// later line is read. A name longer than 255 characters ends the run ("file
+// name in %s too long").
 class field_reader {
 public:
     field_reader(sig_source& src, field_use use) : src_(src), use_(use) {}
@@ -186,9 +188,9 @@ void skip_fields(sig_source& src)
 }
 
 // Reads n values ("%lf" each: white space, then a word that must be wholly
-// a number). A count below 0 or above max_count, a file that ends before
-// its n values, a value that is NaN or infinite, or a word or a run of
-// white space longer than number_line_max, refuses the file.
+// a finite decimal real). A count below 0 or above max_count, a file that
+// ends before its n values, a word that is not such a number, or a word or
+// a run of white space longer than number_line_max, refuses the file.
 std::vector<double> read_values(sig_source& src, int n, int max_count);
 
 // Reads the ceil(n/8) packed bytes that follow the seed line, and the closing
@@ -215,13 +217,13 @@ void write_value_block(std::FILE* out, const double* values, int count);
 // Magic line, count line and values.
 void write_value_watermark(std::FILE* out, const char* magic, const double* values, int count);
 
-// Reads a count line ("%d"); a missing line, a line without a number, a
-// line longer than number_line_max or a count below 0 refuses the file with
-// its invalid-file message.
+// Reads a count line ("%d"); a missing line, a line that is not wholly an
+// integer, a line longer than number_line_max or a count below 0 refuses
+// the file with its invalid-file message.
 int read_count(sig_source& src);
 // Reads one real value as read_values does; a file that ends first, a word
-// that is not a number, NaN or an infinity, refuses the file. The white
-// space after the word is left in the file.
+// that is not wholly a decimal real, NaN or an infinity, refuses the file.
+// The white space after the word is left in the file.
 double read_value(sig_source& src);
 
 // Magic line, count line, packed bytes and (unless the format has none, as

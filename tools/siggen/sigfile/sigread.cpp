@@ -15,37 +15,14 @@
 
 namespace {
 
-bool parse_int(const std::string& s, int& v)
-{
-    const char* p = s.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long x = std::strtol(p, &end, 10);
-    if (end == p)
-        return false;
-    v = x > INT_MAX ? INT_MAX : x < INT_MIN ? INT_MIN : static_cast<int>(x);
-    return true;
-}
-
-bool parse_real(const std::string& s, double& v)
-{
-    const char* p = s.c_str();
-    char* end = nullptr;
-    const double x = std::strtod(p, &end);
-    if (end == p)
-        return false;
-    v = x;
-    return true;
-}
-
 bool is_white(int c) { return c != EOF && std::isspace(c) != 0; }
 
 // One real of a file as fscanf's "%lf" takes it, within bounds: the white
 // space before it (at most number_line_max characters), then the word up to
 // the next white space (at most number_line_max characters), which must be
-// wholly a finite number. The white space after the word stays in the file.
-// False at the end of the file and for anything else, NaN and infinities
-// included, which no reader takes.
+// wholly a finite decimal real ("0.5x" and "0x10" are not). The white
+// space after the word stays in the file. False at the end of the file and
+// for anything else, NaN and infinities included, which no reader takes.
 bool scan_real(std::FILE* f, double& v)
 {
     int c = std::getc(f);
@@ -62,9 +39,7 @@ bool scan_real(std::FILE* f, double& v)
         std::ungetc(c, f);
     if (word.empty())
         return false;
-    char* end = nullptr;
-    v = std::strtod(word.c_str(), &end);
-    return end == word.c_str() + word.size() && std::isfinite(v);
+    return parse_whole_real(word.c_str(), v) && std::isfinite(v);
 }
 
 enum class line_read { ended, whole, too_long };
@@ -204,22 +179,29 @@ bool field_reader::stores(field_kind kind, bool unset) const
     return false;
 }
 
+// A numeric line is wholly one number of its kind, stored or not: anything
+// else (a word, "1e3" for an integer, NaN or an infinity) refuses the file.
 void field_reader::operator()(int& v, field_kind kind)
 {
     const bool unset = kind == field_kind::method ? v < 0 : v == 0;
     int x = 0;
-    if (next_line(kind) && stores(kind, unset) && parse_int(line_, x))
+    if (!next_line(kind))
+        return;
+    if (!parse_whole_int(line_.c_str(), x))
+        src_.refuse();
+    if (stores(kind, unset))
         v = x;
 }
 
 void field_reader::operator()(double& v, field_kind kind)
 {
     double x = 0;
-    if (next_line(kind) && stores(kind, v == 0.0) && parse_real(line_, x)) {
-        if (!std::isfinite(x))
-            src_.refuse();  // NaN or infinite: no test of the value could pass it
+    if (!next_line(kind))
+        return;
+    if (!parse_whole_real(line_.c_str(), x) || !std::isfinite(x))
+        src_.refuse();
+    if (stores(kind, v == 0.0))
         v = x;
-    }
 }
 
 void field_reader::operator()(std::string& v, field_kind kind)
@@ -298,12 +280,10 @@ int read_count(sig_source& src)
     std::string line;
     if (!read_line(src, line, number_line_max))
         src.refuse();
-    const char* p = line.c_str();
-    char* end = nullptr;
-    const long v = std::strtol(p, &end, 10);
-    if (end == p || v < 0 || v > std::numeric_limits<int>::max())
+    int v = 0;
+    if (!parse_whole_int(line.c_str(), v) || v < 0)
         src.refuse();
-    return static_cast<int>(v);
+    return v;
 }
 
 double read_value(sig_source& src)
