@@ -1,5 +1,8 @@
 #include "startup.h"
 
+#include <cerrno>
+#include <string>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,17 +25,45 @@ const char* single_operand(int argc, char** argv, usage_text usage)
     return nullptr;
 }
 
+namespace {
+
+// The -o file that this run created (nothing existed under its name), by
+// name and file identity.
+struct created_output {
+    std::string name;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+created_output created;
+
+// Opens name for writing without emptying it; `made` tells whether this
+// open created the file.
+int open_output_fd(const char* name, bool& made)
+{
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    made = fd >= 0;
+    if (fd < 0 && errno == EEXIST)
+        fd = ::open(name, O_WRONLY | O_CREAT, 0666);
+    return fd;
+}
+
+}  // namespace
+
 void reopen_output(std::FILE*& out, const char* name, const char* mode)
 {
     check_file_name(name);
     // O_CREAT without O_TRUNC: what fopen's "w" does, less the emptying.
-    const int fd = ::open(name, O_WRONLY | O_CREAT, 0666);
+    bool made = false;
+    const int fd = open_output_fd(name, made);
     std::FILE* next = fd >= 0 ? fdopen(fd, mode) : nullptr;
     if (!next) {
         if (fd >= 0)
             ::close(fd);
         fail("unable to open output file %s\n", name);
     }
+    struct stat st;
+    if (made && fstat(fd, &st) == 0)
+        created = {name, st.st_dev, st.st_ino};
     if (out && out != stdin && out != stdout)
         std::fclose(out);
     out = next;
@@ -70,9 +101,15 @@ void check_output(std::FILE* out, const char* out_name, std::initializer_list<na
         return;
     for (const named_input& in : inputs) {
         struct stat is;
-        if (input_status(in, is) && same_file(os, is))
-            fail("output file %s is also the %s file %s\n", out_name, in.what,
-                 in.name ? in.name : "(stdin)");
+        if (!input_status(in, is) || !same_file(os, is))
+            continue;
+        // A file this run created can only clash with an input located after
+        // the options (the filter file found in the working folder): it is
+        // removed, lest it stand there empty in later runs.
+        if (os.st_dev == created.dev && os.st_ino == created.ino && !created.name.empty())
+            ::unlink(created.name.c_str());
+        fail("output file %s is also the %s file %s\n", out_name, in.what,
+             in.name ? in.name : "(stdin)");
     }
 }
 

@@ -39,9 +39,11 @@ struct named_input {
 
 // Refuses an output that is a regular file and the same file (device and
 // inode) as one of the inputs: "output file <name> is also the <what> file
-// <name>", status 1. Nothing is emptied: a run checks each input as soon as
-// it knows which file it is, before reading it or at least before the output
-// is begun. Standard output and outputs that are not regular files
+// <name>", status 1; an output that this run's reopen_output created is
+// removed first (it can only be a file located later, as the filter file
+// in the working folder, which it would hide in later runs). Nothing is
+// emptied: a run checks each input as soon as it knows which file it is,
+// before reading it or at least before the output is begun. Standard output and outputs that are not regular files
 // (/dev/null, a pipe) pass.
 void check_output(std::FILE* out, const char* out_name, std::initializer_list<named_input> inputs);
 

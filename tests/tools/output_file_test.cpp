@@ -316,6 +316,14 @@ TEST_F(output_file, filter_file_beside_the_program_is_kept)
                   "../bin/" + program + ": output file ../bin/filter.dat is also the filter " +
                       "definition file " + folder + "/filter.dat\n");
         EXPECT_TRUE(read_file(dir.file("bin/filter.dat")) == filter);
+
+        // -o filter.dat in a folder without one: the new empty file would be
+        // the filter file found first; the refused run removes it, so that it
+        // cannot hide the default in later runs.
+        const int again = run_shell("cd " + dir.file("work") + " && ../bin/" + program +
+                                    " -o filter.dat " + args + " 2> ../err");
+        EXPECT_TRUE(WIFEXITED(again) && WEXITSTATUS(again) == 1) << read_file(dir.file("err"));
+        EXPECT_FALSE(fs::exists(dir.file("work/filter.dat")));
     }
 }
 
