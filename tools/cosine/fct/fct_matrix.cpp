@@ -1,5 +1,6 @@
 #include "fct_matrix.h"
 #include "vector_clones.h"
+#include "vector_lanes.h"
 
 #include <algorithm>
 #include <climits>
@@ -133,7 +134,7 @@ void vector_to_double_matrix(const double_vector& v, double_matrix& out, int N)
 //   AVX2:     6 x 8  (2 vectors of 4 lanes), 12 + 2 + 2 of 16;
 //   plain:    2 x 12 (6 vectors of 2 lanes), 12 + 2 of 16, the strip's
 //             values read straight from memory by the multiplies.
-// Cache (48 KiB L1 and 1 MiB L2 per core here, common sizes): a packed
+// Cache, for 48 KiB of L1 and 1 MiB of L2 per core (or more): a packed
 // panel of 256 x 256 doubles (512 KiB) stays in L2 while the row tiles pass
 // over it; one tile's packed rows of A (at most 12 x 256 doubles, 24 KiB)
 // stay in L1 while the strips stream past.
@@ -142,50 +143,28 @@ namespace {
 constexpr int panel_depth = 256;
 constexpr int panel_columns = 256;
 
-using lane2 = double __attribute__((vector_size(16)));
-using lane4 = double __attribute__((vector_size(32)));
-using lane8 = double __attribute__((vector_size(64)));
-
-template <class lane>
-constexpr int lane_count = static_cast<int>(sizeof(lane) / sizeof(double));
-
-// The vector at p, of any alignment; through references, which keeps wide
-// vectors out of the calling convention of a plain build.
-template <class lane>
-VECTOR_BODY void load_lanes(lane& v, const double* p)
-{
-    __builtin_memcpy(&v, p, sizeof v);
-}
-
-template <class lane>
-VECTOR_BODY void store_lanes(double* p, const lane& v)
-{
-    __builtin_memcpy(p, &v, sizeof v);
-}
-
 // Sums over k0..k0+depth-1 of `rows` rows of A, packed k-major (a[k * rows +
-// r] = A[i+r][k0+k]), with one packed strip (depth x vectors lanes), added
+// r] = A[i+r][k0+k]), with one packed strip (depth x vectors * L), added
 // to c[r][0..width-1], or starting from 0 when `first`.
-template <int rows, int vectors, class lane>
+template <int rows, int vectors, int L>
 VECTOR_BODY void tile_sums(const double* a, const double* strip, int depth, double* const* c, int width,
                            bool first)
 {
-    constexpr int lanes = lane_count<lane>;
-    constexpr int columns = vectors * lanes;
-    lane acc[rows][vectors];
+    constexpr int columns = vectors * L;
+    double_lanes<L> acc[rows][vectors];
     for (int r = 0; r < rows; ++r) {
         double start[columns] = {};
         if (!first)
             for (int j = 0; j < width; ++j)
                 start[j] = c[r][j];
         for (int q = 0; q < vectors; ++q)
-            load_lanes(acc[r][q], start + lanes * q);
+            load_lanes<L>(acc[r][q], start + L * q);
     }
     for (int k = 0; k < depth; ++k) {
-        lane b[vectors];
+        double_lanes<L> b[vectors];
 #pragma GCC unroll 8
         for (int q = 0; q < vectors; ++q)
-            load_lanes(b[q], strip + k * columns + q * lanes);
+            load_lanes<L>(b[q], strip + k * columns + q * L);
 #pragma GCC unroll 16
         for (int r = 0; r < rows; ++r) {
             const double x = a[k * rows + r];
@@ -197,7 +176,7 @@ VECTOR_BODY void tile_sums(const double* a, const double* strip, int depth, doub
     for (int r = 0; r < rows; ++r) {
         double sums[columns];
         for (int q = 0; q < vectors; ++q)
-            store_lanes(sums + lanes * q, acc[r][q]);
+            store_lanes<L>(sums + L * q, acc[r][q]);
         for (int j = 0; j < width; ++j)
             c[r][j] = sums[j];
     }
@@ -236,11 +215,11 @@ VECTOR_BODY void pack_rows(const double_matrix& A, int i, int k0, int depth, dou
 
 // One packed panel's sums for the rows of A and C from i on, in tiles of
 // `rows` rows and then of fewer; a holds panel_depth x rows doubles.
-template <int rows, int vectors, class lane>
+template <int rows, int vectors, int L>
 VECTOR_BODY void panel_rows(const double_matrix& A, double_matrix& C, int N, int i, const double* packed,
                             int k0, int depth, int j0, int width, double* a)
 {
-    constexpr int columns = vectors * lane_count<lane>;
+    constexpr int columns = vectors * L;
     const int strips = (width + columns - 1) / columns;
     const std::size_t strip_size = static_cast<std::size_t>(depth) * columns;
     for (; i + rows <= N; i += rows) {
@@ -249,18 +228,18 @@ VECTOR_BODY void panel_rows(const double_matrix& A, double_matrix& C, int N, int
             double* c[rows];
             for (int r = 0; r < rows; ++r)
                 c[r] = C[i + r].data() + j0 + s * columns;
-            tile_sums<rows, vectors, lane>(a, packed + s * strip_size, depth, c,
+            tile_sums<rows, vectors, L>(a, packed + s * strip_size, depth, c,
                                            std::min(columns, width - s * columns), k0 == 0);
         }
     }
     if constexpr (rows > 1)
-        panel_rows<rows / 2, vectors, lane>(A, C, N, i, packed, k0, depth, j0, width, a);
+        panel_rows<rows / 2, vectors, L>(A, C, N, i, packed, k0, depth, j0, width, a);
 }
 
-template <int rows, int vectors, class lane>
+template <int rows, int vectors, int L>
 VECTOR_BODY void multiply_tiled(const double_matrix& A, const double_matrix& B, double_matrix& C, int N)
 {
-    constexpr int columns = vectors * lane_count<lane>;
+    constexpr int columns = vectors * L;
     constexpr int panel_width = panel_columns / columns * columns;
     std::vector<double> packed;
     std::vector<double> a(static_cast<std::size_t>(panel_depth) * rows);
@@ -269,7 +248,7 @@ VECTOR_BODY void multiply_tiled(const double_matrix& A, const double_matrix& B, 
         for (int k0 = 0; k0 < N; k0 += panel_depth) {
             const int depth = std::min(panel_depth, N - k0);
             pack_panel<columns>(B, k0, depth, j0, width, packed);
-            panel_rows<rows, vectors, lane>(A, C, N, 0, packed.data(), k0, depth, j0, width, a.data());
+            panel_rows<rows, vectors, L>(A, C, N, 0, packed.data(), k0, depth, j0, width, a.data());
         }
     }
 }
@@ -277,18 +256,18 @@ VECTOR_BODY void multiply_tiled(const double_matrix& A, const double_matrix& B, 
 VECTOR_TARGET_AVX512
 void multiply_avx512(const double_matrix& A, const double_matrix& B, double_matrix& C, int N)
 {
-    multiply_tiled<12, 2, lane8>(A, B, C, N);
+    multiply_tiled<12, 2, 8>(A, B, C, N);
 }
 
 VECTOR_TARGET_AVX2
 void multiply_avx2(const double_matrix& A, const double_matrix& B, double_matrix& C, int N)
 {
-    multiply_tiled<6, 2, lane4>(A, B, C, N);
+    multiply_tiled<6, 2, 4>(A, B, C, N);
 }
 
 void multiply_plain(const double_matrix& A, const double_matrix& B, double_matrix& C, int N)
 {
-    multiply_tiled<2, 6, lane2>(A, B, C, N);
+    multiply_tiled<2, 6, 2>(A, B, C, N);
 }
 
 } // namespace
