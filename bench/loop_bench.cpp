@@ -18,7 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "block_dct.h"
 #include "dg_method.h"
+#include "fct_deviates.h"
+#include "fct_matrix.h"
 #include "image.h"
 #include "kernels.h"
 #include "ki_method.h"
@@ -314,6 +317,112 @@ void kernel_loops(int runs, const char* bank, const std::vector<double>& low,
             [&] { return same_interior(col, rcol); });
 }
 
+// The Hartley product C = A B, one element a multiply-add, beside the plain
+// triple loop that adds the same products in the same order.
+void product_loop(int runs)
+{
+    constexpr int n = 512;
+    const std::vector<double> a = random_samples(static_cast<std::size_t>(n) * n, -1.0, 1.0, 7);
+    const std::vector<double> b = random_samples(a.size(), -255.0, 255.0, 8);
+    double_matrix A = alloc_double_matrix(n, n), B = alloc_double_matrix(n, n);
+    double_matrix C = alloc_double_matrix(n, n), D = alloc_double_matrix(n, n);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            A[r][c] = a[static_cast<std::size_t>(r) * n + c];
+            B[r][c] = b[static_cast<std::size_t>(r) * n + c];
+        }
+    compare("fct matrix_multiply", static_cast<std::size_t>(n) * n * n, runs,
+            [&] { matrix_multiply(A, B, C, n); },
+            [&] {
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j) {
+                        double sum = 0.0;
+                        for (int k = 0; k < n; ++k)
+                            sum = sum + A[i][k] * B[k][j];
+                        D[i][j] = sum;
+                    }
+            },
+            [&] { return C == D; });
+}
+
+// Gaussian deviates of 64 keys side by side, beside one key at a time.
+void deviate_loop(int runs)
+{
+    constexpr int keys = 64;
+    constexpr std::size_t n = 16384;
+    std::vector<float> got(keys * n), want(keys * n);
+    compare("fct gauss_deviates", keys * n, runs,
+            [&] {
+                std::vector<std::int32_t> states(keys);
+                for (int k = 0; k < keys; ++k)
+                    states[k] = k + 1;
+                gauss_deviates_of_keys(states.data(), keys, n, got.data());
+            },
+            [&] {
+                for (int k = 0; k < keys; ++k) {
+                    std::int32_t state = k + 1;
+                    for (std::size_t i = 0; i < n; ++i)
+                        want[k * n + i] = gauss_deviate(state);
+                }
+            },
+            [&] { return got == want; });
+}
+
+// Forward 8 x 8 block DCTs over a plane, one element a sample, beside the
+// two products written as plain loops.
+void block_dct_loop(int runs)
+{
+    std::vector<int> plane(samples);
+    std::mt19937 gen(9);
+    for (int& v : plane)
+        v = static_cast<int>(gen() % 256);
+    std::vector<const int*> rows(height);
+    for (int y = 0; y < height; ++y)
+        rows[y] = plane.data() + static_cast<std::size_t>(y) * width;
+    init_dct8_matrices();
+    const double pi = 4.0 * std::atan(1.0);
+    double c[8][8];
+    for (int u = 0; u < 8; ++u)
+        for (int j = 0; j < 8; ++j)
+            c[u][j] = u == 0 ? 1.0 / std::sqrt(8.0) : std::sqrt(0.25) * std::cos((2 * j + 1) * u * pi / 16.0);
+    const std::size_t blocks = samples / 64;
+    std::vector<double> got(samples), want(samples);
+    dmatrix out = alloc_dblock8();
+    compare("block_dct forward", samples, runs,
+            [&] {
+                std::size_t at = 0;
+                for (int y = 0; y < height; y += 8)
+                    for (int x = 0; x < width; x += 8, at += 64) {
+                        get_dct_block8(rows.data(), x, y, out);
+                        for (int u = 0; u < 8; ++u)
+                            for (int v = 0; v < 8; ++v)
+                                got[at + 8 * u + v] = out[u][v];
+                    }
+            },
+            [&] {
+                std::size_t at = 0;
+                for (int y = 0; y < height; y += 8)
+                    for (int x = 0; x < width; x += 8, at += 64) {
+                        double t[8][8];
+                        for (int r = 0; r < 8; ++r)
+                            for (int v = 0; v < 8; ++v) {
+                                double sum = 0.0;
+                                for (int s = 0; s < 8; ++s)
+                                    sum = sum + (static_cast<double>(rows[y + r][x + s]) - 128.0) * c[v][s];
+                                t[r][v] = sum;
+                            }
+                        for (int u = 0; u < 8; ++u)
+                            for (int v = 0; v < 8; ++v) {
+                                double sum = 0.0;
+                                for (int s = 0; s < 8; ++s)
+                                    sum = sum + c[u][s] * t[s][v];
+                                want[at + 8 * u + v] = sum;
+                            }
+                    }
+            },
+            [&] { return blocks * 64 == samples && got == want; });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -336,5 +445,8 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < d4h.size(); i += 2)
         d4h[i] = -d4h[i];
     kernel_loops(runs, "8 taps", d4, d4h);
+    product_loop(runs);
+    deviate_loop(runs);
+    block_dct_loop(runs);
     return failures == 0 ? 0 : 1;
 }

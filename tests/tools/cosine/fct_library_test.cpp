@@ -344,9 +344,12 @@ TEST(Hartley, BlockedProductKeepsEveryBitOfThePlainLoop)
     std::mt19937_64 random(12345);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     std::uniform_int_distribution<int> exponent(-30, 30);
-    // Sides below one tile, across tile rows and columns, and across the
-    // cache panels of 256 rows and columns with partial tiles left over.
-    for (const int n : {1, 5, 7, 13, 258, 263}) {
+    // Sides below one tile, across tile rows and columns (per instruction
+    // set, tiles of 12, 6, 3 and 1 rows by 16 columns; 6, 3 and 1 by 8; 2
+    // and 1 by 12: 23 leaves a tile of every height and a partial strip),
+    // and across the cache panels (256 deep, 256 or 252 wide) with partial
+    // tiles left over.
+    for (const int n : {1, 5, 7, 13, 23, 31, 253, 258, 263}) {
         double_matrix A = alloc_double_matrix(n, n), B = alloc_double_matrix(n, n);
         for (int r = 0; r < n; ++r)
             for (int c = 0; c < n; ++c) {

@@ -1,5 +1,6 @@
 #include "fct_matrix.h"
 #include "vector_clones.h"
+#include "vector_lanes.h"
 
 #include <algorithm>
 #include <climits>
@@ -117,124 +118,164 @@ void vector_to_double_matrix(const double_vector& v, double_matrix& out, int N)
 // multiply-add), exactly as the plain triple loop adds them.
 //
 // The loop is blocked for the cache: B is taken in panels of panel_depth rows
-// by panel_width columns, packed into strips of tile_columns columns, and
-// each tile of tile_rows x tile_columns sums of C runs through the panel's k
-// in ascending order in vector registers, the columns side by side as vector
-// lanes (each lane one sum of its own, so the lanes change no bit). Between
-// panels a tile's partial sums wait in C; storing and reloading a double
-// changes nothing. Columns beyond N in the last strip are zero padding whose
-// sums are dropped; rows left over after the last whole tile run one by one.
+// by about panel_columns columns, packed into strips of `columns` columns,
+// and the rows of A are packed a tile at a time, k-major. Each tile of
+// rows x columns sums of C runs through the panel's k in ascending order in
+// vector registers, the columns side by side as vector lanes (each lane one
+// sum of its own, so the lanes change no bit). Between panels a tile's
+// partial sums wait in C; storing and reloading a double changes nothing.
+// Columns beyond N in the last strip are zero padding whose sums are
+// dropped; rows left over after the last whole tile run in tiles of half the
+// rows, down to single rows.
+//
+// The tile differs per instruction set, so that its accumulators, the strip's
+// vectors of one k and the product in flight fit the vector registers:
+//   AVX-512: 12 x 16 (2 vectors of 8 lanes), 24 + 2 + 2 of 32 registers;
+//   AVX2:     6 x 8  (2 vectors of 4 lanes), 12 + 2 + 2 of 16;
+//   plain:    2 x 12 (6 vectors of 2 lanes), 12 + 2 of 16, the strip's
+//             values read straight from memory by the multiplies.
+// Cache, for 48 KiB of L1 and 1 MiB of L2 per core (or more): a packed
+// panel of 256 x 256 doubles (512 KiB) stays in L2 while the row tiles pass
+// over it; one tile's packed rows of A (at most 12 x 256 doubles, 24 KiB)
+// stay in L1 while the strips stream past.
 namespace {
 
-constexpr int tile_rows = 6;
-constexpr int tile_columns = 8;
 constexpr int panel_depth = 256;
-constexpr int panel_width = 256;
+constexpr int panel_columns = 256;
 
-using lane4 = double __attribute__((vector_size(32)));
-constexpr int vectors_per_tile_row = tile_columns / 4;
-
-struct tile_row_sums {
-    lane4 v[vectors_per_tile_row];
-};
-
-// Sums over k0..k0+depth-1 of `rows` rows of A (a[r] points at A[i+r][k0])
-// with one packed strip (depth x tile_columns), added to c[r][0..width-1], or
-// starting from 0 when `first`.
-template <int rows>
-[[gnu::always_inline]] inline void tile_sums(const double* const* a, const double* strip, int depth,
-                                             double* const* c, int width, bool first)
+// Sums over k0..k0+depth-1 of `rows` rows of A, packed k-major (a[k * rows +
+// r] = A[i+r][k0+k]), with one packed strip (depth x vectors * L), added
+// to c[r][0..width-1], or starting from 0 when `first`.
+template <int rows, int vectors, int L>
+VECTOR_BODY void tile_sums(const double* a, const double* strip, int depth, double* const* c, int width,
+                           bool first)
 {
-    tile_row_sums acc[rows];
+    constexpr int columns = vectors * L;
+    double_lanes<L> acc[rows][vectors];
     for (int r = 0; r < rows; ++r) {
-        double start[tile_columns] = {};
+        double start[columns] = {};
         if (!first)
             for (int j = 0; j < width; ++j)
                 start[j] = c[r][j];
-        for (int q = 0; q < vectors_per_tile_row; ++q)
-            __builtin_memcpy(&acc[r].v[q], start + 4 * q, sizeof(lane4));
+        for (int q = 0; q < vectors; ++q)
+            load_lanes<L>(acc[r][q], start + L * q);
     }
     for (int k = 0; k < depth; ++k) {
-        lane4 b[vectors_per_tile_row];
-        __builtin_memcpy(b, strip + k * tile_columns, sizeof b);
+        double_lanes<L> b[vectors];
 #pragma GCC unroll 8
+        for (int q = 0; q < vectors; ++q)
+            load_lanes<L>(b[q], strip + k * columns + q * L);
+#pragma GCC unroll 16
         for (int r = 0; r < rows; ++r) {
-            const lane4 x = {a[r][k], a[r][k], a[r][k], a[r][k]};
-#pragma GCC unroll 4
-            for (int q = 0; q < vectors_per_tile_row; ++q)
-                acc[r].v[q] = acc[r].v[q] + x * b[q];
+            const double x = a[k * rows + r];
+#pragma GCC unroll 8
+            for (int q = 0; q < vectors; ++q)
+                acc[r][q] = acc[r][q] + x * b[q];
         }
     }
     for (int r = 0; r < rows; ++r) {
-        double sums[tile_columns];
-        for (int q = 0; q < vectors_per_tile_row; ++q)
-            __builtin_memcpy(sums + 4 * q, &acc[r].v[q], sizeof(lane4));
+        double sums[columns];
+        for (int q = 0; q < vectors; ++q)
+            store_lanes<L>(sums + L * q, acc[r][q]);
         for (int j = 0; j < width; ++j)
             c[r][j] = sums[j];
     }
 }
 
-// B[k0..k0+depth-1][j0..j0+width-1] as strips of tile_columns columns, each
-// strip depth rows of tile_columns values, zero beyond column N.
-void pack_panel(const double_matrix& B, int k0, int depth, int j0, int width, std::vector<double>& packed)
+// B[k0..k0+depth-1][j0..j0+width-1] as strips of `columns` columns, each
+// strip depth rows of `columns` values, zero beyond column N.
+template <int columns>
+VECTOR_BODY void pack_panel(const double_matrix& B, int k0, int depth, int j0, int width,
+                            std::vector<double>& packed)
 {
-    const int strips = (width + tile_columns - 1) / tile_columns;
-    packed.resize(static_cast<std::size_t>(strips) * depth * tile_columns);
+    const int strips = (width + columns - 1) / columns;
+    packed.resize(static_cast<std::size_t>(strips) * depth * columns);
     double* const out = packed.data();
     for (int s = 0; s < strips; ++s) {
-        const int columns = std::min(tile_columns, width - s * tile_columns);
+        const int used = std::min(columns, width - s * columns);
         for (int k = 0; k < depth; ++k) {
-            const double* const row = B[k0 + k].data() + j0 + s * tile_columns;
-            double* const dst = out + (static_cast<std::size_t>(s) * depth + k) * tile_columns;
-            for (int j = 0; j < tile_columns; ++j)
-                dst[j] = j < columns ? row[j] : 0.0;
+            const double* const row = B[k0 + k].data() + j0 + s * columns;
+            double* const dst = out + (static_cast<std::size_t>(s) * depth + k) * columns;
+            for (int j = 0; j < columns; ++j)
+                dst[j] = j < used ? row[j] : 0.0;
         }
     }
 }
 
-// The product over one packed panel for every row of A and C.
-VECTOR_CLONES
-void multiply_panel(const double_matrix& A, double_matrix& C, int N, const std::vector<double>& packed,
-                    int k0, int depth, int j0, int width)
+// A[i..i+rows-1][k0..k0+depth-1] k-major into a.
+template <int rows>
+VECTOR_BODY void pack_rows(const double_matrix& A, int i, int k0, int depth, double* a)
 {
-    const int strips = (width + tile_columns - 1) / tile_columns;
-    const std::size_t strip_size = static_cast<std::size_t>(depth) * tile_columns;
-    const bool first = k0 == 0;
-    int i = 0;
-    for (; i + tile_rows <= N; i += tile_rows) {
-        const double* a[tile_rows];
-        double* c[tile_rows];
+    for (int r = 0; r < rows; ++r) {
+        const double* const row = A[i + r].data() + k0;
+        for (int k = 0; k < depth; ++k)
+            a[k * rows + r] = row[k];
+    }
+}
+
+// One packed panel's sums for the rows of A and C from i on, in tiles of
+// `rows` rows and then of fewer; a holds panel_depth x rows doubles.
+template <int rows, int vectors, int L>
+VECTOR_BODY void panel_rows(const double_matrix& A, double_matrix& C, int N, int i, const double* packed,
+                            int k0, int depth, int j0, int width, double* a)
+{
+    constexpr int columns = vectors * L;
+    const int strips = (width + columns - 1) / columns;
+    const std::size_t strip_size = static_cast<std::size_t>(depth) * columns;
+    for (; i + rows <= N; i += rows) {
+        pack_rows<rows>(A, i, k0, depth, a);
         for (int s = 0; s < strips; ++s) {
-            for (int r = 0; r < tile_rows; ++r) {
-                a[r] = A[i + r].data() + k0;
-                c[r] = C[i + r].data() + j0 + s * tile_columns;
-            }
-            tile_sums<tile_rows>(a, packed.data() + s * strip_size, depth, c,
-                                 std::min(tile_columns, width - s * tile_columns), first);
+            double* c[rows];
+            for (int r = 0; r < rows; ++r)
+                c[r] = C[i + r].data() + j0 + s * columns;
+            tile_sums<rows, vectors, L>(a, packed + s * strip_size, depth, c,
+                                           std::min(columns, width - s * columns), k0 == 0);
         }
     }
-    for (; i < N; ++i)
-        for (int s = 0; s < strips; ++s) {
-            const double* const a[1] = {A[i].data() + k0};
-            double* const c[1] = {C[i].data() + j0 + s * tile_columns};
-            tile_sums<1>(a, packed.data() + s * strip_size, depth, c,
-                         std::min(tile_columns, width - s * tile_columns), first);
+    if constexpr (rows > 1)
+        panel_rows<rows / 2, vectors, L>(A, C, N, i, packed, k0, depth, j0, width, a);
+}
+
+template <int rows, int vectors, int L>
+VECTOR_BODY void multiply_tiled(const double_matrix& A, const double_matrix& B, double_matrix& C, int N)
+{
+    constexpr int columns = vectors * L;
+    constexpr int panel_width = panel_columns / columns * columns;
+    std::vector<double> packed;
+    std::vector<double> a(static_cast<std::size_t>(panel_depth) * rows);
+    for (int j0 = 0; j0 < N; j0 += panel_width) {
+        const int width = std::min(panel_width, N - j0);
+        for (int k0 = 0; k0 < N; k0 += panel_depth) {
+            const int depth = std::min(panel_depth, N - k0);
+            pack_panel<columns>(B, k0, depth, j0, width, packed);
+            panel_rows<rows, vectors, L>(A, C, N, 0, packed.data(), k0, depth, j0, width, a.data());
         }
+    }
+}
+
+VECTOR_TARGET_AVX512
+void multiply_avx512(const double_matrix& A, const double_matrix& B, double_matrix& C, int N)
+{
+    multiply_tiled<12, 2, 8>(A, B, C, N);
+}
+
+VECTOR_TARGET_AVX2
+void multiply_avx2(const double_matrix& A, const double_matrix& B, double_matrix& C, int N)
+{
+    multiply_tiled<6, 2, 4>(A, B, C, N);
+}
+
+void multiply_plain(const double_matrix& A, const double_matrix& B, double_matrix& C, int N)
+{
+    multiply_tiled<2, 6, 2>(A, B, C, N);
 }
 
 } // namespace
 
 void matrix_multiply(const double_matrix& A, const double_matrix& B, double_matrix& C, int N)
 {
-    std::vector<double> packed;
-    for (int j0 = 0; j0 < N; j0 += panel_width) {
-        const int width = std::min(panel_width, N - j0);
-        for (int k0 = 0; k0 < N; k0 += panel_depth) {
-            const int depth = std::min(panel_depth, N - k0);
-            pack_panel(B, k0, depth, j0, width, packed);
-            multiply_panel(A, C, N, packed, k0, depth, j0, width);
-        }
-    }
+    static const auto multiply = vector_pick(multiply_avx512, multiply_avx2, multiply_plain);
+    multiply(A, B, C, N);
 }
 
 void print_vector(const double* v, int n)
