@@ -8,6 +8,7 @@
 
 #include "diag.h"
 #include "vector_clones.h"
+#include "vector_lanes.h"
 
 namespace {
 
@@ -20,14 +21,9 @@ constexpr int ki_max_length = 32000;
 // memory, the variant of the processor chosen once.
 
 template <int L>
-struct lane_types {
-    typedef double values __attribute__((vector_size(L * sizeof(double))));
-    typedef long long bits __attribute__((vector_size(L * sizeof(double))));
-};
+using lanes = double_lanes<L>;
 template <int L>
-using lanes = typename lane_types<L>::values;
-template <int L>
-using lane_bits = typename lane_types<L>::bits;
+using lane_bits = bit_lanes<L>;
 
 // a = |c[0 .. L - 1]|: the sign bits cleared, as std::fabs does.
 template <int L>
