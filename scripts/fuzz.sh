@@ -12,9 +12,9 @@
 # e.g. scripts/fuzz.sh 1800   every harness for 30 minutes, all at once.
 #
 # The table gives per harness: executions, coverage (cov: edges, ft: features),
-# corpus size, the resident memory a third into the run (timed runs) and at
-# its peak (memory that a harness loses grows on past the first third; one
-# that holds flat peaks where it stood then), and the findings of this run. New inputs go to build-fuzz/corpus/<harness> (seeded from
+# corpus size, the resident memory (timed runs) a third into the run and just
+# before its end (memory that a harness loses grows between the two; one that
+# holds its memory flat keeps it), the peak, and the findings of this run. New inputs go to build-fuzz/corpus/<harness> (seeded from
 # fuzz/corpus/<harness>); a crash, hang, leak, memory overrun or sanitizer
 # report leaves its input in build-fuzz/artifacts/<harness>/ and makes the
 # script end with status 1. Each harness's log is build-fuzz/<harness>.log.
@@ -56,7 +56,7 @@ touch "$start_mark"
 run_one() {
     local h=$1 pid
     mkdir -p "$build/corpus/$h" "$build/artifacts/$h"
-    rm -f "$build/$h.rss"
+    rm -f "$build/$h.rss"*
     # -close_fd_mask=2: the refusals' messages are not shown; sanitizer and
     # libFuzzer reports still are. Only memory actually touched counts
     # (-rss_limit_mb); the readers may reserve rows they never fill.
@@ -66,10 +66,16 @@ run_one() {
     pid=$!
     if [ -z "${FUZZ_RUNS:-}" ]; then
         sleep $((seconds / 3))
-        awk '/^VmRSS:/ { print int($2 / 1024) }' "/proc/$pid/status" >"$build/$h.rss" 2>/dev/null \
-            || true
+        resident_mb "$pid" >"$build/$h.rss.third"
+        [ "$seconds" -lt 6 ] || sleep $((seconds - seconds / 3 - 2))
+        resident_mb "$pid" >"$build/$h.rss.end"
     fi
     wait "$pid"
+}
+
+# The resident memory of a running process in MB; nothing once it has ended.
+resident_mb() {
+    awk '/^VmRSS:/ { print int($2 / 1024) "Mb" }' "/proc/$1/status" 2>/dev/null || true
 }
 
 # The figure after "name: " in a libFuzzer status line.
@@ -84,20 +90,20 @@ for h in "${harnesses[@]}"; do
 done
 for p in "${pids[@]}"; do wait "$p" || status=1; done
 
-printf '%-18s %11s %6s %6s %6s %9s %8s %s\n' \
-    harness executions cov ft corpus 'rss@1/3' rss_peak findings
+printf '%-18s %11s %6s %6s %6s %8s %8s %8s %s\n' \
+    harness executions cov ft corpus 'rss@1/3' rss@end rss_peak findings
 for h in "${harnesses[@]}"; do
     log=$build/$h.log
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     peak=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log")
     line=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
-    third=$(cat "$build/$h.rss" 2>/dev/null || true)
-    [ -z "$third" ] || third=${third}Mb
+    third=$(cat "$build/$h.rss.third" 2>/dev/null || true)
+    end=$(cat "$build/$h.rss.end" 2>/dev/null || true)
     [ -n "$peak" ] || peak=$(status_figure rss "$line")
     found=$(find "$build/artifacts/$h" -type f -newer "$start_mark" | wc -l)
-    printf '%-18s %11s %6s %6s %6s %9s %6sMb %s\n' "$h" "${runs:-?}" \
+    printf '%-18s %11s %6s %6s %6s %8s %8s %6sMb %s\n' "$h" "${runs:-?}" \
         "$(status_figure cov "$line")" "$(status_figure ft "$line")" \
-        "$(status_figure corp "$line" | sed 's,/.*,,')" "${third:--}" "${peak:-?}" "$found"
+        "$(status_figure corp "$line" | sed 's,/.*,,')" "${third:--}" "${end:--}" "${peak:-?}" "$found"
     [ "$found" -eq 0 ] || { status=1; echo "  see $log and $build/artifacts/$h/"; }
 done
 exit $status
