@@ -1,9 +1,11 @@
 #include "fuzz_input.h"
 
+#include <csetjmp>
 #include <cstdlib>
 #include <unistd.h>
 
 extern "C" {
+#include <netpbm/pgm.h>
 #include <netpbm/pm.h>
 }
 
@@ -71,7 +73,43 @@ split_input split(const std::uint8_t* data, std::size_t size)
 
 namespace {
 
-[[noreturn]] void netpbm_error(const char*) { throw run_refused{}; }
+// Netpbm's error path: pm_error formats its text, hands it to the error
+// function, frees it and then long-jumps to the buffer set with pm_setjmpbuf
+// (Netpbm's own readers set their buffers on the way, to free their work
+// rows, and jump on to the one they found). The Netpbm calls that the
+// toolkit makes are wrapped at link time (-Wl,--wrap, fuzz/CMakeLists.txt):
+// each sets a buffer of its own, so an error returns into the wrapper after
+// Netpbm has freed everything, and the wrapper throws run_refused from there.
+// Only Netpbm's C frames lie between the buffer and the jump.
+bool netpbm_guarded = false;
+std::jmp_buf* outer_netpbm_buffer = nullptr;
+
+// Routes a Netpbm error of one call to run_refused, Netpbm's memory freed.
+template <typename F>
+void guarded_netpbm_call(F call)
+{
+    std::jmp_buf here;
+    if (setjmp(here) != 0) {
+        pm_setjmpbuf(outer_netpbm_buffer);
+        netpbm_guarded = false;
+        throw run_refused{};
+    }
+    pm_setjmpbufsave(&here, &outer_netpbm_buffer);
+    netpbm_guarded = true;
+    call();
+    netpbm_guarded = false;
+    pm_setjmpbuf(outer_netpbm_buffer);
+}
+
+// Inside a wrapped call the error text is dropped and pm_error goes on to
+// free it and jump. A Netpbm call that is not wrapped would end the process
+// there (no buffer set): that is a hole in the harness, reported as a crash
+// that names the call to wrap.
+void netpbm_error(const char*)
+{
+    if (!netpbm_guarded)
+        std::abort();
+}
 void netpbm_message(const char*) {}
 
 }  // namespace
@@ -85,3 +123,21 @@ void init_harness(const char* name)
 }
 
 }  // namespace fuzz
+
+// The link-time wrappers of the Netpbm readers that the toolkit calls.
+extern "C" {
+
+void __real_pgm_readpgminit(FILE* file, int* cols, int* rows, gray* maxval, int* format);
+void __real_pgm_readpgmrow(FILE* file, gray* row, int cols, gray maxval, int format);
+
+void __wrap_pgm_readpgminit(FILE* file, int* cols, int* rows, gray* maxval, int* format)
+{
+    fuzz::guarded_netpbm_call([=] { __real_pgm_readpgminit(file, cols, rows, maxval, format); });
+}
+
+void __wrap_pgm_readpgmrow(FILE* file, gray* row, int cols, gray maxval, int format)
+{
+    fuzz::guarded_netpbm_call([=] { __real_pgm_readpgmrow(file, row, cols, maxval, format); });
+}
+
+}  // extern "C"

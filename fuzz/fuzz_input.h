@@ -3,9 +3,10 @@
 // that the toolkit may refuse.
 //
 // Refusals: the harnesses are built with PGM_WATERMARK_FUZZ, where fail()
-// throws run_refused instead of exiting (diag.h), and Netpbm's error
-// function is set to throw it as well, so every refusal unwinds through the
-// parser's destructors back into the harness. A refusal is an expected end;
+// throws run_refused instead of exiting (diag.h), and a Netpbm error ends
+// its Netpbm call with run_refused too (once Netpbm has freed what it
+// allocated), so every refusal unwinds through the parser's destructors back
+// into the harness. A refusal is an expected end;
 // a crash, a hang, a leak or a sanitizer report is a fault.
 #pragma once
 
@@ -60,7 +61,7 @@ void refusable(F f)
 }
 
 // Sets the program name and routes Netpbm's errors to run_refused (and its
-// messages nowhere); first thing in LLVMFuzzerInitialize.
+// texts nowhere); first thing in LLVMFuzzerInitialize.
 void init_harness(const char* name);
 
 }  // namespace fuzz

@@ -2,7 +2,8 @@
 # Every marking method's whole chain on a bundled photograph: generate a
 # signature, embed it, attack the marked image with JPEG compression at
 # quality 75, extract (or detect) and compare; an unmarked copy after the
-# same compression shows what chance gives.
+# same compression shows what chance gives. Then the keyed cosine and
+# Hartley tools: embed with a key, detect, read the response at that key.
 #   scripts/demo.sh [build-dir]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -60,3 +61,33 @@ chain DG camera.pgm "-n 1000" "" "" "share of bands detected"
 chain KC grass.pgm "-n 1000 bits" "" "-s kc.sig" "bit correlation"
 chain BR astronaut.pgm "-n 1000 -k bits" "" "-s br.sig" "bit correlation"
 chain FR2 grass.pgm "bits" "" "-s fr2.sig" "total bit correlation (low and medium)"
+
+# keyed TOOL COLUMN: the cosine or Hartley pair TOOL_embed / TOOL_detect on
+# camera.pgm with key 77; the detector prints a line per key 1..1000, whose
+# COLUMN is the headline response. Printed: that response at key 77 for the
+# marked, attacked and unmarked copies, and the largest of the other keys on
+# the marked image.
+keyed() {
+    local t=$1 column=$2 key=77 image values=()
+    "$bin/${t}_embed" -k $key < "$images/camera.pgm" > "$t.marked.pgm"
+    jpeg75 "$t.marked.pgm" "$t.attacked.pgm"
+    for image in "$t.marked.pgm" "$t.attacked.pgm" camera.unmarked.pgm; do
+        "$bin/${t}_detect" < "$image" > "$image.keys"
+        values+=("$(awk -v k=$key -v c="$column" '$1 == k { print $c }' "$image.keys")")
+    done
+    values+=("$(awk -v k=$key -v c="$column" '$1 != k && (m == "" || $c > m) { m = $c }
+                END { print m }' "$t.marked.pgm.keys")")
+    printf '  %-9s %8.2f dB   %9.3f %9.3f %9.3f   %9.3f\n' "$t" \
+        "$("$bin/pixel_diff" -C -i "$images/camera.pgm" "$t.marked.pgm")" "${values[@]}"
+}
+
+echo
+echo "The cosine and Hartley tools, key 77 on camera.pgm: PSNR of the marked image,"
+echo "the detector's response at key 77 for the same three images, and the largest"
+echo "response of any other key on the marked image"
+echo
+jpeg75 "$images/camera.pgm" camera.unmarked.pgm
+printf '  %-9s %11s   %9s %9s %9s   %9s\n' tools PSNR marked "+ JPEG" unmarked "other key"
+keyed haar_fct 6
+keyed fct 2
+keyed hartley 2

@@ -36,6 +36,15 @@ std::string generated_signature(int seed)
     return r.out;
 }
 
+// A scratch file name: the prefix, a running number, the suffix. Appended in
+// place: gcc 12 warns falsely (-Wrestrict) on "literal" + a temporary string.
+std::string numbered(std::string prefix, int n, const char* suffix = "")
+{
+    prefix += std::to_string(n);
+    prefix += suffix;
+    return prefix;
+}
+
 double ratio(const std::string& compare_out) { return std::strtod(compare_out.c_str(), nullptr); }
 
 class dg_tools : public ::testing::Test {
@@ -49,14 +58,14 @@ protected:
 
     std::string signature(const std::string& text)
     {
-        const std::string path = dir.file("v" + std::to_string(++files) + ".dgsg");
+        const std::string path = dir.file(numbered("v", ++files, ".dgsg"));
         write_file(path, text);
         return path;
     }
     // Runs a program with -o into a fresh file and returns the file's bytes.
     std::string output_of(const std::string& tool, std::vector<std::string> args, tool_result* result = nullptr)
     {
-        const std::string out = dir.file("o" + std::to_string(++files));
+        const std::string out = dir.file(numbered("o", ++files));
         args.insert(args.begin(), {"-o", out});
         const tool_result r = run_tool(tool, args);
         EXPECT_EQ(r.status, 0) << r.err;
@@ -68,7 +77,7 @@ protected:
     {
         std::vector<std::string> a = args;
         a.push_back(host);
-        const std::string path = dir.file("m" + std::to_string(++files) + ".pgm");
+        const std::string path = dir.file(numbered("m", ++files, ".pgm"));
         write_file(path, output_of("dg_embed", a));
         return path;
     }
@@ -298,10 +307,10 @@ TEST_P(dg_chain, marked_attacked_and_unmarked_ratios)
     ASSERT_EQ(run_tool("dg_embed", {"-s", sig, "-o", marked, host}).status, 0);
     int files = 0;  // every file the chain writes goes to the scratch folder
     const auto jpeg75 = [&](const std::string& in) {
-        return jpeg_copy(in, 75, dir.file("q75_" + std::to_string(++files) + ".pgm"));
+        return jpeg_copy(in, 75, dir.file(numbered("q75_", ++files, ".pgm")));
     };
     const auto detected = [&](const std::string& image) {
-        const std::string wm = dir.file("w" + std::to_string(++files) + ".dgwm");
+        const std::string wm = dir.file(numbered("w", ++files, ".dgwm"));
         EXPECT_EQ(run_tool("dg_extract", {"-s", sig, "-o", wm, image}).status, 0);
         const tool_result r = run_tool("dg_compare", {"-C", wm});
         EXPECT_EQ(r.status, 0) << r.err;
