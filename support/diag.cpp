@@ -8,13 +8,28 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
 namespace {
 const char* prog = "";
 }
 
-void set_program_name(const char* argv0) { prog = argv0 ? argv0 : ""; }
+namespace {
+
+// An allocation that cannot be met ends the run as any other refusal, with
+// one line and status 1, instead of an uncaught exception's abort.
+void out_of_memory() { fail("not enough memory\n"); }
+
+}  // namespace
+
+void set_program_name(const char* argv0)
+{
+    prog = argv0 ? argv0 : "";
+#ifndef PGM_WATERMARK_FUZZ
+    std::set_new_handler(out_of_memory);
+#endif
+}
 
 const char* program_name() { return prog; }
 

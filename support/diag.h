@@ -9,7 +9,8 @@
 #include <span>
 #include <string>
 
-// Keeps argv[0] for all later messages.
+// Keeps argv[0] for all later messages. From then on an allocation that
+// cannot be met ends the run with "not enough memory" and status 1.
 void set_program_name(const char* argv0);
 const char* program_name();
 

@@ -211,4 +211,34 @@ TEST(bad_input, bit_generators_refuse_a_text_line_longer_than_128_characters)
         }
 }
 
+// An image too large for the memory the run may have: one line, status 1,
+// never an uncaught allocation failure's abort.
+TEST(bad_input, image_larger_than_the_memory_allowed_ends_with_status_1)
+{
+#ifdef PGM_WATERMARK_SANITIZE_BUILD
+    GTEST_SKIP() << "the sanitizer's shadow memory exceeds any address-space limit";
+#endif
+    const scratch_dir dir;
+    const int side = 4096;
+    write_file(dir.file("big.pgm"), pgm_bytes(side, side, std::vector<int>(side * side, 100)));
+    write_file(dir.file("s.kisg"), ki_sig);
+    write_file(dir.file("s.kcsg"), kc_sig);
+    const std::vector<std::pair<std::string, std::string>> runs = {
+        {"ki_embed", "-s s.kisg big.pgm"},
+        {"ki_extract", "-s s.kisg -i big.pgm big.pgm"},
+        {"wavelet_diff", "-i big.pgm big.pgm"},
+        {"dct_diff", "-i big.pgm big.pgm"},
+        {"hartley_embed", "< big.pgm"},
+    };
+    for (const auto& [program, args] : runs) {
+        SCOPED_TRACE(program);
+        // 150 MB of address space: the programs start, the 4096 x 4096 run does not fit.
+        const int status = run_shell("cd " + dir.path() + " && ulimit -v 150000 && " +
+                                     tool_path(program) + " " + args + " > out 2> err");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        const std::string err = read_file(dir.file("err"));
+        EXPECT_NE(err.find("memory"), std::string::npos) << err;
+    }
+}
+
 }  // namespace
