@@ -249,7 +249,9 @@ void reserve_heap(std::size_t bytes)
         return;
     const auto first = reinterpret_cast<std::uintptr_t>(block);
     const std::uintptr_t start = (first + large_page - 1) & ~(large_page - 1);
-    const std::uintptr_t end = (first + bytes) & ~(large_page - 1);
+    // The last large page of the range is left to small pages: the top of
+    // the run's memory then never holds a large page mostly untouched.
+    const std::uintptr_t end = ((first + bytes) & ~(large_page - 1)) - large_page;
     if (end > start)  // advice only: a refusal leaves small pages
         madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
     ::operator delete(block);

@@ -25,9 +25,11 @@ void give_sample_block(double* block, std::size_t count) noexcept;
 void keep_freed_memory();
 // After keep_freed_memory, for a program that knows how much memory its run
 // will take: grows the heap by `bytes` at once, asks the system to back that
-// range with large pages, and frees it for the allocations to come, so that
-// first touches of the run's memory fault in large pages instead of many
-// small ones. Does nothing when the heap cannot grow so far, when freed
+// range but its last large page with large pages, and frees it for the
+// allocations to come, so that first touches of the run's memory fault in
+// large pages instead of many small ones. `bytes` is best a little under
+// the run's peak: memory above it comes in small pages, which cost more
+// faults, while a large page is resident whole once touched at all. Does nothing when the heap cannot grow so far, when freed
 // memory is not kept, or under the address sanitizer (its own heap).
 void reserve_heap(std::size_t bytes);
 

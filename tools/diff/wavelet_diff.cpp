@@ -346,8 +346,8 @@ int main(int argc, char** argv)
     const int rows = input.rows();
     o.wavelet.level = checked_level(o.wavelet.level, cols, rows);
     init_wavelet_transform(cols, rows, o.wavelet);
-    // Room for both trees and the transform's rows, about the run's peak
-    // (pages never touched cost nothing).
+    // Room for both trees and the transform's rows, a little under the
+    // run's peak (20.1 to 20.3 bytes a sample).
     reserve_heap(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows) * 20);
     const node_ptr input_tree = decomposed(input, o.wavelet.level);
     const node_ptr original_tree = decomposed(original, o.wavelet.level);

@@ -2,9 +2,7 @@
 // help of its original, (r - o) / (a * o) at every coefficient the embedder
 // marked, and writes them as a KIWM file.
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -39,23 +37,19 @@ const wavelet_tool ki_extract_tool = {
     .binary_output = false,
 };
 
-// Room for one value per coefficient of the image: no band scan visits more.
+// The extracted values, grown as the bands give them (after both trees are
+// made, so mostly into memory the transform has freed) rather than sized
+// for every coefficient up front: a large page backing the heap would be
+// faulted in whole for the few values at its start. No band scan visits
+// more than `limit` coefficients, one per sample of the image.
 struct value_buffer {
-    std::unique_ptr<double[]> values;
-    std::size_t capacity = 0;
-    int count = 0;
+    std::vector<double> values;
+    std::size_t limit = 0;
 };
 
-value_buffer allocate_values(const byte_image& image)
+value_buffer value_room(const byte_image& image)
 {
-    const auto samples = static_cast<std::size_t>(image.cols()) * static_cast<std::size_t>(image.rows());
-    value_buffer b;
-    if (samples <= SIZE_MAX / sizeof(double))
-        b.values.reset(new (std::nothrow) double[samples]);
-    if (!b.values)
-        fail("malloc() failed\n\n");
-    b.capacity = samples;
-    return b;
+    return {{}, static_cast<std::size_t>(image.cols()) * static_cast<std::size_t>(image.rows())};
 }
 
 void ki_extract_subband(const wavelet_node* orig, const wavelet_node* recv, int type, double a,
@@ -64,15 +58,21 @@ void ki_extract_subband(const wavelet_node* orig, const wavelet_node* recv, int 
     const double_image& o = *orig->band;
     const double_image& r = *recv->band;
     const std::vector<std::size_t> positions = significant_positions(o, t);
-    if (positions.size() > out.capacity - static_cast<std::size_t>(out.count))
+    if (positions.size() > out.limit - out.values.size())
         fail("more coefficients than the image has samples\n");  // a tree larger than the image
+    try {
+        out.values.reserve(out.values.size() + positions.size());
+    } catch (const std::bad_alloc&) {
+        fail("malloc() failed\n\n");
+    }
     for (const std::size_t i : positions) {
         const double oc = o.data[i];
-        out.values[static_cast<std::size_t>(out.count++)] = (r.data[i] - oc) / (a * oc);
+        out.values.push_back((r.data[i] - oc) / (a * oc));
     }
     if (verbosity >= 6)
-        std::fprintf(stderr, "%s: extracted %s%d, size %d x %d; %d coeffs. total\n", program_name(),
-                     subband_name(type), orig->level, o.width, o.height, out.count);
+        std::fprintf(stderr, "%s: extracted %s%d, size %d x %d; %zu coeffs. total\n",
+                     program_name(), subband_name(type), orig->level, o.width, o.height,
+                     out.values.size());
 }
 
 // Walks both trees in step; thresholds come from the original only.
@@ -99,13 +99,13 @@ int main(int argc, char** argv)
     read_images(run);
     check_level(run, sig.level);
     setup_transform(run, ki_setup(sig));
-    value_buffer values = allocate_values(run.image);
+    value_buffer values = value_room(run.image);
     // The extractor needs the trees only: each image's rows go as soon as
     // the transform has read them.
     node_ptr received = decompose(std::move(run.image), sig.level);
     node_ptr original = decompose(std::move(run.original_image), sig.level);
 
     extract_tree(original.get(), received.get(), sig, values, run.options.verbosity);
-    write_value_watermark(run.out, "KIWM", values.values.get(), values.count);
+    write_value_watermark(run.out, "KIWM", values.values.data(), static_cast<int>(values.values.size()));
     return finish_wavelet_tool(run);
 }

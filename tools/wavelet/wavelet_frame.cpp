@@ -214,10 +214,14 @@ void read_images(wavelet_run& run)
         }
     }
     run.maxval = run.image.maxval();
-    // Room for the transform's bands, about the run's peak, once the rows
-    // are there (pages never touched cost nothing)
+    // Room for the transform's bands once the rows are there, about the
+    // run's peak (measured: 19 to 20.4 bytes a sample with an original, 12.6
+    // to 12.9 for an embedder, 10.6 to 10.8 else)
+    const std::size_t peak_bytes = run.tool->takes_original                ? 20
+                                   : run.tool->samples == sample_use::mark ? 13
+                                                                           : 11;
     reserve_heap(static_cast<std::size_t>(run.image.cols()) *
-                 static_cast<std::size_t>(run.image.rows()) * (run.tool->takes_original ? 28 : 16));
+                 static_cast<std::size_t>(run.image.rows()) * peak_bytes);
     if (run.input != stdin)
         std::fclose(run.input);
     run.input = nullptr;

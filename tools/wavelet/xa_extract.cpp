@@ -35,8 +35,11 @@ const wavelet_tool xa_extract_tool = {
     .binary_output = false,
 };
 
-// One block's values: room for a first-level detail band, cols x rows / 4,
-// the largest band of the tree; every band reuses it.
+// One block's values, at most a first-level detail band's, cols x rows / 4,
+// the largest band of the tree; every band reuses them. Grown as the bands
+// ask (after both trees are made, mostly into memory the transform has
+// freed) rather than reserved up front: a large page backing the heap would
+// be faulted in whole for the few values at its start.
 struct block_buffer {
     std::vector<double> values;
     std::size_t capacity = 0;
@@ -46,11 +49,6 @@ block_buffer allocate_block(const byte_image& image)
 {
     block_buffer b;
     b.capacity = static_cast<std::size_t>(image.cols()) * static_cast<std::size_t>(image.rows()) / 4;
-    try {
-        b.values.reserve(b.capacity);
-    } catch (const std::exception&) {  // bad_alloc, or length_error beyond max_size
-        fail("malloc() failed\n\n");
-    }
     return b;
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "diag.h"
 #include "ki_method.h"
@@ -124,7 +125,11 @@ int xa_extract_subband(const wavelet_node* received, const wavelet_node* origina
     scan_ranks ranks = rank_significant(o);
     if (ranks.found.size() > capacity)
         fail("more coefficients in a band than a first-level band holds\n");
-    values.resize(ranks.found.size());
+    try {
+        values.resize(ranks.found.size());
+    } catch (const std::bad_alloc&) {
+        fail("malloc() failed\n\n");
+    }
     for_each_ranked(ranks, [&](std::size_t i, std::size_t k) {
         const double oc = o.data[i];
         values[k] = (r.data[i] - oc) / (alpha * std::pow(std::fabs(oc), extract_exponent));
