@@ -242,8 +242,8 @@ WAVELET_INLINE void synthesis_run(const double* h, const double* x, index q, dou
 }
 
 template <bool Store>
-VECTOR_CLONES void analysis_interior_run(const double* h, const double* x, double* y,
-                                         index first, index last, index s, index taps)
+WAVELET_INLINE void analysis_interior_body(const double* h, const double* x, double* y,
+                                           index first, index last, index s, index taps)
 {
     switch (taps) {
     case 2: return analysis_run<2, Store>(h, x, y, first, last, s, taps);
@@ -272,6 +272,39 @@ VECTOR_CLONES void synthesis_interior_run(const double* h, const double* x, inde
     }
 }
 
+// The analysis reads every second input sample: on 8 lanes each tap needs
+// two cross-lane permutes of 512 bits, which cost more than the wider
+// lanes gain, so the AVX-512 variant of both analysis runs keeps 4 lanes
+// (AVX-512 instructions on 256-bit vectors); AVX2 and plain code take the
+// widths the compiler chooses for them.
+template <bool Store>
+VECTOR_TARGET_AVX512_256 void analysis_interior_avx512(const double* h, const double* x, double* y,
+                                                       index first, index last, index s, index taps)
+{
+    analysis_interior_body<Store>(h, x, y, first, last, s, taps);
+}
+template <bool Store>
+VECTOR_TARGET_AVX2 void analysis_interior_avx2(const double* h, const double* x, double* y,
+                                               index first, index last, index s, index taps)
+{
+    analysis_interior_body<Store>(h, x, y, first, last, s, taps);
+}
+template <bool Store>
+void analysis_interior_plain(const double* h, const double* x, double* y, index first,
+                             index last, index s, index taps)
+{
+    analysis_interior_body<Store>(h, x, y, first, last, s, taps);
+}
+
+template <bool Store>
+void analysis_interior_run(const double* h, const double* x, double* y, index first, index last,
+                           index s, index taps)
+{
+    static const auto run = vector_pick(analysis_interior_avx512<Store>, analysis_interior_avx2<Store>,
+                                        analysis_interior_plain<Store>);
+    run(h, x, y, first, last, s, taps);
+}
+
 // Two analysis filters of the same start and tap count over one line (the
 // low and high pass of an orthogonal bank): y[i] and z[i] from 0.0, each
 // adding its own terms in order, reading each input sample once for both.
@@ -293,10 +326,9 @@ WAVELET_INLINE void analysis_pair_run(const double* h, const double* g, const do
 }
 
 // False when no pair loop is compiled for the tap count.
-VECTOR_CLONES bool analysis_pair_interior_run(const double* h, const double* g,
-                                              const double* x, double* y, double* z,
-                                              index first, index last, index s,
-                                              index taps)
+WAVELET_INLINE bool analysis_pair_interior_body(const double* h, const double* g,
+                                                const double* x, double* y, double* z,
+                                                index first, index last, index s, index taps)
 {
     switch (taps) {
     case 2: analysis_pair_run<2>(h, g, x, y, z, first, last, s); return true;
@@ -305,6 +337,33 @@ VECTOR_CLONES bool analysis_pair_interior_run(const double* h, const double* g,
     case 8: analysis_pair_run<8>(h, g, x, y, z, first, last, s); return true;
     default: return false;
     }
+}
+
+VECTOR_TARGET_AVX512_256 bool analysis_pair_interior_avx512(const double* h, const double* g,
+                                                            const double* x, double* y, double* z,
+                                                            index first, index last, index s,
+                                                            index taps)
+{
+    return analysis_pair_interior_body(h, g, x, y, z, first, last, s, taps);
+}
+VECTOR_TARGET_AVX2 bool analysis_pair_interior_avx2(const double* h, const double* g,
+                                                    const double* x, double* y, double* z,
+                                                    index first, index last, index s, index taps)
+{
+    return analysis_pair_interior_body(h, g, x, y, z, first, last, s, taps);
+}
+bool analysis_pair_interior_plain(const double* h, const double* g, const double* x, double* y,
+                                  double* z, index first, index last, index s, index taps)
+{
+    return analysis_pair_interior_body(h, g, x, y, z, first, last, s, taps);
+}
+
+bool analysis_pair_interior_run(const double* h, const double* g, const double* x, double* y,
+                                double* z, index first, index last, index s, index taps)
+{
+    static const auto run = vector_pick(analysis_pair_interior_avx512, analysis_pair_interior_avx2,
+                                        analysis_pair_interior_plain);
+    return run(h, g, x, y, z, first, last, s, taps);
 }
 
 // Synthesis of one parity from two lines with filters of the same start and

@@ -13,69 +13,124 @@ namespace {
 
 constexpr int ki_max_length = 32000;
 
-// The band scans read every coefficient of the finest bands: compiled for
-// AVX-512, AVX2 and plain x86-64, the widest that the processor runs chosen
-// at start-up.
+// The band scans read every coefficient of the finest bands: built for
+// each vector variant (vector_clones.h) with as many lanes as one register
+// of its instruction set holds (8 for AVX-512, 4 for AVX2, 2 for plain
+// x86-64's SSE2), so that no vector is split into halves or passes through
+// memory, the variant of the processor chosen once.
 
-// The scans below take scan_lanes samples at a time in one vector (split
-// into as many as the instruction set needs).
-constexpr int scan_lanes = 8;
-typedef double lanes __attribute__((vector_size(scan_lanes * sizeof(double))));
-typedef long long lane_bits __attribute__((vector_size(scan_lanes * sizeof(double))));
+template <int L>
+struct lane_types {
+    typedef double values __attribute__((vector_size(L * sizeof(double))));
+    typedef long long bits __attribute__((vector_size(L * sizeof(double))));
+};
+template <int L>
+using lanes = typename lane_types<L>::values;
+template <int L>
+using lane_bits = typename lane_types<L>::bits;
 
-// a = |c[0 .. scan_lanes - 1]|: the sign bits cleared, as std::fabs does.
-inline void abs_lanes(const double* c, lanes& a)
+// a = |c[0 .. L - 1]|: the sign bits cleared, as std::fabs does.
+template <int L>
+VECTOR_BODY void abs_lanes(const double* c, lanes<L>& a)
 {
-    lane_bits bits;
+    lane_bits<L> bits;
     std::memcpy(&bits, c, sizeof bits);
-    bits &= ~(lane_bits{} + (1LL << 63));
+    bits &= ~(lane_bits<L>{} + (1LL << 63));
     std::memcpy(&a, &bits, sizeof a);
 }
 
-// Largest |c| of count samples, at least `max`. Each lane keeps the
-// largest of every scan_lanes-th sample; a NaN is never larger, so the
+// Largest |c| of count samples, at least `max`. Each of four vectors keeps
+// the largest of its share of the samples; a NaN is never larger, so the
 // largest of the lanes is the largest of the row in any order.
-VECTOR_CLONES double row_max_abs(const double* c, int count, double max)
+template <int L>
+VECTOR_BODY double row_max_abs_lanes(const double* c, int count, double max)
 {
-    lanes lane = lanes{} + max;
+    constexpr int step = 4 * L;
+    lanes<L> m0 = lanes<L>{} + max;
+    lanes<L> m1 = m0, m2 = m0, m3 = m0;
     int x = 0;
-    for (; x + scan_lanes <= count; x += scan_lanes) {
-        lanes a;
-        abs_lanes(c + x, a);
-        lane = a > lane ? a : lane;
+    for (; x + step <= count; x += step) {
+        lanes<L> a0, a1, a2, a3;
+        abs_lanes<L>(c + x, a0);
+        abs_lanes<L>(c + x + L, a1);
+        abs_lanes<L>(c + x + 2 * L, a2);
+        abs_lanes<L>(c + x + 3 * L, a3);
+        m0 = a0 > m0 ? a0 : m0;
+        m1 = a1 > m1 ? a1 : m1;
+        m2 = a2 > m2 ? a2 : m2;
+        m3 = a3 > m3 ? a3 : m3;
+    }
+    for (; x + L <= count; x += L) {
+        lanes<L> a;
+        abs_lanes<L>(c + x, a);
+        m0 = a > m0 ? a : m0;
     }
     for (; x < count; ++x) {
         const double a = std::fabs(c[x]);
         max = a > max ? a : max;
     }
-    for (int j = 0; j < scan_lanes; ++j)
-        max = lane[j] > max ? lane[j] : max;
+    m0 = m1 > m0 ? m1 : m0;
+    m2 = m3 > m2 ? m3 : m2;
+    m0 = m2 > m0 ? m2 : m0;
+    for (int j = 0; j < L; ++j)
+        max = m0[j] > max ? m0[j] : max;
     return max;
 }
 
 // Appends first + x for the samples x of count with |c[x]| > t, in order.
-// Blocks without such a sample are passed over after one vector test.
-VECTOR_CLONES void row_significant(const double* c, int count, double t, std::size_t first,
-                                   std::vector<std::size_t>& found)
+// Blocks of 2L samples without such a sample are passed over after one test.
+template <int L>
+VECTOR_BODY void row_significant_lanes(const double* c, int count, double t, std::size_t first,
+                                       std::vector<std::size_t>& found)
 {
-    const lanes limit = lanes{} + t;
+    const lanes<L> limit = lanes<L>{} + t;
     int x = 0;
-    for (; x + scan_lanes <= count; x += scan_lanes) {
-        lanes a;
-        abs_lanes(c + x, a);
-        const lane_bits above = a > limit;
+    for (; x + 2 * L <= count; x += 2 * L) {
+        lanes<L> a0, a1;
+        abs_lanes<L>(c + x, a0);
+        abs_lanes<L>(c + x + L, a1);
+        const lane_bits<L> above = (a0 > limit) | (a1 > limit);
         long long any = 0;
-        for (int j = 0; j < scan_lanes; ++j)
+        for (int j = 0; j < L; ++j)
             any |= above[j];
         if (!any)
             continue;
-        for (int j = x; j < x + scan_lanes; ++j)
+        for (int j = x; j < x + 2 * L; ++j)
             if (std::fabs(c[j]) > t)
                 found.push_back(first + static_cast<std::size_t>(j));
     }
     for (; x < count; ++x)
         if (std::fabs(c[x]) > t)
             found.push_back(first + static_cast<std::size_t>(x));
+}
+
+VECTOR_TARGET_AVX512 double row_max_abs_avx512(const double* c, int count, double max)
+{
+    return row_max_abs_lanes<8>(c, count, max);
+}
+VECTOR_TARGET_AVX2 double row_max_abs_avx2(const double* c, int count, double max)
+{
+    return row_max_abs_lanes<4>(c, count, max);
+}
+double row_max_abs_plain(const double* c, int count, double max)
+{
+    return row_max_abs_lanes<2>(c, count, max);
+}
+
+VECTOR_TARGET_AVX512 void row_significant_avx512(const double* c, int count, double t,
+                                                 std::size_t first, std::vector<std::size_t>& found)
+{
+    row_significant_lanes<8>(c, count, t, first, found);
+}
+VECTOR_TARGET_AVX2 void row_significant_avx2(const double* c, int count, double t,
+                                             std::size_t first, std::vector<std::size_t>& found)
+{
+    row_significant_lanes<4>(c, count, t, first, found);
+}
+void row_significant_plain(const double* c, int count, double t, std::size_t first,
+                           std::vector<std::size_t>& found)
+{
+    row_significant_lanes<2>(c, count, t, first, found);
 }
 
 }  // namespace
@@ -94,6 +149,8 @@ std::vector<std::size_t> significant_positions(const double_image& band, double 
     if (r.x_first > r.x_last || r.y_first > r.y_last)
         return {};
     std::vector<std::size_t> found;
+    static const auto row_significant =
+        vector_pick(row_significant_avx512, row_significant_avx2, row_significant_plain);
     const auto w = static_cast<std::size_t>(band.width);
     const int count = r.x_last - r.x_first + 1;
     for (int y = r.y_first; y <= r.y_last; ++y) {
@@ -114,6 +171,7 @@ std::vector<std::size_t> significant_positions(const double_image& band, double 
 
 double subband_max_abs(const wavelet_node* band, int verbosity)
 {
+    static const auto row_max_abs = vector_pick(row_max_abs_avx512, row_max_abs_avx2, row_max_abs_plain);
     double max = 0.0;
     const double_image& b = *band->band;
     // any order gives the same maximum; rows are the fast one

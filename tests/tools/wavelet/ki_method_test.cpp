@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -105,13 +106,14 @@ TEST(subband_max_abs, only_the_scanned_positions_count)
 }
 
 // The maximum over random bands of several widths (rows of the scan that
-// are not whole vector blocks) is the one a plain walk of the scan finds;
+// are not whole vector blocks, and rows of several blocks of every width) is the one a plain walk of the scan finds;
 // a NaN never counts as larger.
 TEST(subband_max_abs, equals_the_plain_scan)
 {
     std::mt19937 gen(9);
     std::uniform_real_distribution<double> value(-50.0, 50.0);
-    for (auto [w, h] : {std::pair{40, 40}, std::pair{64, 23}, std::pair{23, 64}, std::pair{29, 31}}) {
+    for (auto [w, h] : {std::pair{40, 40}, std::pair{64, 23}, std::pair{23, 64}, std::pair{29, 31},
+                        std::pair{150, 40}, std::pair{91, 97}}) {
         std::vector<double> s(static_cast<std::size_t>(w * h));
         for (double& v : s)
             v = value(gen);
@@ -127,15 +129,21 @@ TEST(subband_max_abs, equals_the_plain_scan)
 }
 
 // The row-by-row search returns the significant positions in scan order,
-// strict test included, on square and non-square bands.
+// strict test included, on square and non-square bands, dense and sparse.
 TEST(significant_positions, scan_order_and_strict_threshold)
 {
     std::mt19937 gen(7);
     std::uniform_int_distribution<int> value(-40, 40);
-    for (auto [w, h] : {std::pair{40, 40}, std::pair{64, 23}, std::pair{23, 64}, std::pair{10, 30}}) {
+    std::uniform_int_distribution<int> rare(0, 60);
+    for (auto [w, h, sparse] : {std::tuple{40, 40, false}, std::tuple{64, 23, false},
+                                std::tuple{23, 64, false}, std::tuple{10, 30, false},
+                                std::tuple{150, 40, true}, std::tuple{91, 37, true}}) {
         std::vector<double> s(static_cast<std::size_t>(w * h));
-        for (double& v : s)
+        for (double& v : s) {
             v = value(gen);  // many exactly at the threshold
+            if (sparse && rare(gen) != 0)  // most vector blocks without a significant one
+                v = std::fmod(v, 17.0);
+        }
         node_ptr node = band_node(w, h, s);
         std::vector<std::size_t> expected;
         for_each_scan_position(*node->band, [&](int, int, std::size_t i) {
