@@ -48,11 +48,17 @@ bench_start() {
 }
 
 # vector_variant BUILD: the vector variant that BUILD's programs run on this
-# processor: the build's choice (PGM_WATERMARK_VECTOR_VARIANTS, or the older
-# PGM_WATERMARK_VECTOR_CLONES switch) narrowed to the widest instruction set
-# that /proc/cpuinfo lists; "unknown" for a folder without its CMake cache.
+# processor, as its bench/vector_variant prints it; for a build without
+# that printer, the build's choice (PGM_WATERMARK_VECTOR_VARIANTS, or the
+# older PGM_WATERMARK_VECTOR_CLONES switch) narrowed to the widest
+# instruction set that /proc/cpuinfo lists; "unknown" for a folder without
+# either.
 vector_variant() {
     local cache=$1/CMakeCache.txt choice widest=plain
+    if [ -x "$1/bench/vector_variant" ]; then
+        "$1/bench/vector_variant"
+        return
+    fi
     [ -f "$cache" ] || { echo unknown; return; }
     choice=$(sed -n 's/^PGM_WATERMARK_VECTOR_VARIANTS:[A-Z]*=//p' "$cache")
     if [ -z "$choice" ]; then
