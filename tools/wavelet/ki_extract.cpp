@@ -37,7 +37,6 @@ const wavelet_tool ki_extract_tool = {
     .magic = "KISG",
     .takes_original = true,
     .binary_output = false,
-    .peak_bytes = 12,  // one tree and both images' rows
 };
 
 // What the extraction takes from the original's tree for one band: the

@@ -184,16 +184,15 @@ std::vector<gray> gray_row_buffer(int cols)
 namespace {
 
 // Room for the run, rows and bands, before the rows are read, so that they
-// too come in large pages (pages never touched cost nothing). Measured
-// peaks: 19 to 20.4 bytes a sample with an original, 12.6 to 12.9 for an
-// embedder, 10.6 to 10.8 else; the tool's own figure where it has one.
+// too come in large pages (pages never touched cost nothing); a little
+// under the measured peaks: 12.05 to 12.3 bytes a sample with an original
+// (one tree and both images' rows), 12.6 to 12.9 for an embedder, 10.6 to
+// 10.8 else.
 void reserve_run_memory(const wavelet_run& run, const pgm_header& header)
 {
-    const int own = run.tool->peak_bytes;
-    const int peak_bytes = own > 0                                  ? own
-                           : run.tool->takes_original                ? 20
+    const int peak_bytes = run.tool->takes_original                ? 12
                            : run.tool->samples == sample_use::mark ? 13
-                                                                     : 11;
+                                                                   : 11;
     reserve_heap(static_cast<std::size_t>(std::max(header.cols, 0)) *
                  static_cast<std::size_t>(std::max(header.rows, 0)) *
                  static_cast<std::size_t>(peak_bytes));

@@ -76,9 +76,6 @@ struct wavelet_tool {
     const char* level_range = "decomposition level %d out of range\n";
     const char* threshold_range = nullptr;  // -t (DG): casting or detection threshold
     sample_use samples = sample_use::measure;  // mark: an embedder (maxval 255 only)
-    // A little under the run's peak memory in bytes per sample, for
-    // reserve_heap; 0: 20 with an original, 13 for an embedder, else 11.
-    int peak_bytes = 0;
 };
 
 // The usage lines and record of xa_embed and zh_embed, which take the same

@@ -34,7 +34,6 @@ const wavelet_tool xa_extract_tool = {
     .magic = "XASG",
     .takes_original = true,
     .binary_output = false,
-    .peak_bytes = 12,  // one tree and both images' rows
 };
 
 // The original's side of every band, finest level first, LH, HL and HH
