@@ -371,7 +371,7 @@ void write_mosaic(const diff_run& run, const std::vector<placed_band>& bands)
 
 int main(int argc, char** argv)
 {
-    keep_freed_memory();
+    keep_freed_memory(true);  // the original's decomposition after the input's
     wavelet_diff_options o;
     diff_run run = start_diff_tool(argc, argv, wavelet_diff_tool,
                                    [&o](diff_run& r, int opt, const char* arg) {
@@ -379,6 +379,11 @@ int main(int argc, char** argv)
                                    });
     read_diff_headers(run);
     const int cols = run.input_header.cols;
+    // Room for the run before the rows are read, so that they too come in
+    // large pages: one tree, both images' rows and the transform's rows,
+    // about the run's peak (12.7 to 12.9 bytes a sample).
+    reserve_heap(static_cast<std::size_t>(std::max(cols, 0)) *
+                 static_cast<std::size_t>(std::max(run.input_header.rows, 0)) * 13);
     byte_image input(cols, run.input_header.maxval);
     byte_image original(cols, run.original_header.maxval);
     read_diff_row_pairs(run, [&](const gray* in_row, const gray* orig_row) {
@@ -388,9 +393,6 @@ int main(int argc, char** argv)
     const int rows = input.rows();
     o.wavelet.level = checked_level(o.wavelet.level, cols, rows);
     init_wavelet_transform(cols, rows, o.wavelet);
-    // Room for one tree, the original's rows and the transform's rows, a
-    // little under the run's peak (about 14 bytes a sample).
-    reserve_heap(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows) * 14);
     const node_ptr tree = decomposed(input, o.wavelet.level);
     fold_original(tree.get(), original, o.wavelet.level);
 

@@ -90,7 +90,7 @@ void wavelet_usage(const wavelet_tool& tool, int status)
 wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool)
 {
     set_program_name(argv[0]);
-    keep_freed_memory();
+    keep_freed_memory(tool.samples == sample_use::mark);  // embedders rebuild the image
     image_program_init(&argc, argv);
     if (tool.binary_output)
         binary_stdio();
@@ -184,15 +184,12 @@ std::vector<gray> gray_row_buffer(int cols)
 namespace {
 
 // Room for the run, rows and bands, before the rows are read, so that they
-// too come in large pages (pages never touched cost nothing); a little
-// under the measured peaks: 12.05 to 12.3 bytes a sample with an original
-// (one tree and both images' rows), 12.6 to 12.9 for an embedder, 10.6 to
-// 10.8 else.
+// too come in large pages (pages never touched cost nothing); about the
+// measured peaks: 12.05 to 12.3 bytes a sample with an original (one tree
+// and both images' rows), 10.6 to 10.95 else.
 void reserve_run_memory(const wavelet_run& run, const pgm_header& header)
 {
-    const int peak_bytes = run.tool->takes_original                ? 12
-                           : run.tool->samples == sample_use::mark ? 13
-                                                                   : 11;
+    const int peak_bytes = run.tool->takes_original ? 12 : 11;
     reserve_heap(static_cast<std::size_t>(std::max(header.cols, 0)) *
                  static_cast<std::size_t>(std::max(header.rows, 0)) *
                  static_cast<std::size_t>(peak_bytes));
