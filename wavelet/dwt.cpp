@@ -36,8 +36,9 @@ int refuse(const std::string& name)
 }
 
 // The row conversions run once per sample in and out of the transform:
-// compiled for AVX-512, AVX2 and plain x86-64, the widest that the
-// processor runs chosen at start-up; every variant converts each sample
+// compiled for the build's vector variants (vector_clones.h: AVX-512, AVX2,
+// plain x86-64 or one of them), whose loops GCC vectorises with whole
+// registers without help; every variant converts each sample
 // alone, exactly, so all give the same values.
 
 // A reconstructed sample as a gray value: rounded half up and clipped to

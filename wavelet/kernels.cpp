@@ -46,8 +46,9 @@ namespace {
 using index = long long;
 
 // The interior and column loops carry nearly all of the transform's time.
-// They are compiled for AVX-512, AVX2 and plain x86-64, the widest that the
-// processor runs being chosen when the program starts: wider vector lanes
+// They are compiled for the build's vector variants (vector_clones.h:
+// AVX-512, AVX2 and plain x86-64, the widest that the processor runs chosen
+// when the program starts, or one of them alone): wider vector lanes
 // only compute more independent outputs side by side, each summing its
 // terms in the same order (no fused multiply-add: contraction is off for
 // the whole build), so every variant gives the same bits.

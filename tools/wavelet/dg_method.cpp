@@ -61,8 +61,8 @@ namespace {
 
 // One run of the cast where the value index steps from 0 without wrapping:
 // c[i] with w[i]. Both arms are computed and one kept, so that the loop runs
-// in vector steps (compiled for AVX-512, AVX2 and plain x86-64, the widest
-// that the processor runs chosen at start-up); each sample's value is the
+// in vector steps (compiled for the build's vector variants, see
+// vector_clones.h); each sample's value is the
 // one the test selects, computed alike.
 VECTOR_CLONES
 void cast_run(double* c, const double* w, std::size_t count, double alpha, double t)

@@ -145,8 +145,8 @@ void check_header_threshold(const wavelet_run& run, double threshold)
 namespace {
 
 // Netpbm's samples of a row as bytes (read_images has refused maxvals above
-// 255): once per sample of every image read, so compiled for AVX-512, AVX2
-// and plain x86-64, the widest that the processor runs chosen at start-up.
+// 255): once per sample of every image read, so compiled for the build's
+// vector variants (vector_clones.h).
 VECTOR_CLONES
 void narrow_row(unsigned char* row, const gray* samples, std::size_t count)
 {
