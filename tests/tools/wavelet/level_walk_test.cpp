@@ -157,32 +157,30 @@ TEST(pick_coefficients, gives_the_trees_coefficients_at_every_pick)
 TEST(pick_coefficients, picks_that_do_not_fit_end_the_run)
 {
     set_program_name("pick");
-    EXPECT_EXIT(
-        {
-            byte_image image = camera_bytes();
-            tree_picks picks;
-            picks.detail.resize(3);
-            pick_coefficients(std::move(image), picks);
-        },
-        testing::ExitedWithCode(1), "wavelet decomposition failed");
-    EXPECT_EXIT(
-        {
-            byte_image image = camera_bytes();
-            tree_picks picks;
-            picks.detail.resize(4);
-            picks.detail[1][2].at = {std::size_t{128} * 128};  // HH2 holds 128 x 128
-            pick_coefficients(std::move(image), picks);
-        },
-        testing::ExitedWithCode(1), "wavelet decomposition failed");
-    EXPECT_EXIT(
-        {
-            byte_image image = camera_bytes();
-            tree_picks picks;
-            picks.detail.resize(4);
-            picks.ll.at = {std::size_t{32} * 32};  // LL4 holds 32 x 32
-            pick_coefficients(std::move(image), picks);
-        },
-        testing::ExitedWithCode(1), "wavelet decomposition failed");
+    struct misfit {
+        const char* what;
+        std::size_t levels;
+        std::size_t level, band;  // band 3: LL
+        std::size_t at;
+    };
+    const misfit misfits[] = {
+        {"three levels of four", 3, 0, 0, 0},
+        {"past HH2, 128 x 128", 4, 1, 2, std::size_t{128} * 128},
+        {"past LL4, 32 x 32", 4, 3, 3, std::size_t{32} * 32},
+    };
+    for (const misfit& m : misfits) {
+        SCOPED_TRACE(m.what);
+        EXPECT_EXIT(
+            {
+                byte_image image = camera_bytes();
+                tree_picks picks;
+                picks.detail.resize(m.levels);
+                picked_band& band = m.band == 3 ? picks.ll : picks.detail[m.level][m.band];
+                band.at = {m.at};
+                pick_coefficients(std::move(image), picks);
+            },
+            testing::ExitedWithCode(1), "wavelet decomposition failed");
+    }
 }
 
 }  // namespace
