@@ -13,7 +13,8 @@
 # PGM_WATERMARK_BENCH_PROGRAMS=<folder> times the programs of that folder
 # (an earlier build, say) instead of building build-dir.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
+# median, vector_variant
+source "$(dirname "${BASH_SOURCE[0]}")/program_bench.sh"
 root=$PGM_WATERMARK_ROOT
 build=${1:-$root/build}
 runs=${2:-5}
@@ -22,24 +23,25 @@ sides=("${@:-1024}")
 [ $# -eq 0 ] && sides=(1024 2048)
 if [ -n "${PGM_WATERMARK_BENCH_PROGRAMS:-}" ]; then
     bin=$PGM_WATERMARK_BENCH_PROGRAMS
+    variant=$(vector_variant "$bin/..")
 else
     pgm_watermark_build "$build"
     bin=$build/bin
+    variant=$(vector_variant "$build")
 fi
 key=7
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# median VALUES...: the middle value
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-
-# timed INPUT COMMAND...: wall seconds of one run (standard output dropped);
+# timed INPUT COMMAND...: wall seconds of one run, whose standard output
+# goes to a file that did not exist (the earlier run's removed, untimed);
 # the peak KiB of the run goes to $work/peak
 timed() {
     local input=$1 start end
     shift
+    rm -f "$work/out"
     start=$EPOCHREALTIME
-    /usr/bin/time -f '%M' -o "$work/peak" "$@" < "$input" > /dev/null
+    /usr/bin/time -f '%M' -o "$work/peak" "$@" < "$input" > "$work/out"
     end=$EPOCHREALTIME
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
 }
@@ -61,7 +63,8 @@ check_marked() {
 
 echo "median of $runs runs, each beside a run of pamtopnm on the same image;" \
     "load at start $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-printf '%-5s %-16s %10s %10s %8s %10s\n' side program "wall (s)" "pamtopnm" ratio "peak MiB"
+printf '%-5s %-16s %10s %10s %8s %10s %-7s %5s\n' side program "wall (s)" "pamtopnm" ratio "peak MiB" \
+    variant load
 for side in "${sides[@]}"; do
     host=$work/host$side.pgm
     pamscale -xsize "$side" -ysize "$side" "$root/data/images/camera.pgm" > "$host"
@@ -81,8 +84,9 @@ for side in "${sides[@]}"; do
     for case in "hartley_embed $host -k $key" "hartley_detect $work/hartley.pgm" \
                 "fct_detect $work/fct.pgm" "haar_fct_detect $work/haar.pgm"; do
         read -r program input options <<< "$case"
-        own=() floor=() peak=0
+        own=() floor=() loads=() peak=0
         for ((i = 0; i < runs; i++)); do
+            loads+=("$(cut -d' ' -f1 /proc/loadavg)")
             floor+=("$(timed "$input" pamtopnm)")
             # shellcheck disable=SC2086
             own+=("$(timed "$input" "$bin/$program" $options)")
@@ -90,6 +94,7 @@ for side in "${sides[@]}"; do
             ((m > peak)) && peak=$m
         done
         awk -v s="$side" -v p="$program" -v a="$(median "${own[@]}")" -v b="$(median "${floor[@]}")" \
-            -v m="$peak" 'BEGIN { printf "%-5s %-16s %10.3f %10.4f %8.1f %10.1f\n", s, p, a, b, a / b, m / 1024 }'
+            -v m="$peak" -v v="$variant" -v l="$(median "${loads[@]}")" \
+            'BEGIN { printf "%-5s %-16s %10.3f %10.4f %8.1f %10.1f %-7s %5s\n", s, p, a, b, a / b, m / 1024, v, l }'
     done
 done

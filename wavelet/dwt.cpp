@@ -119,7 +119,8 @@ namespace {
 // The decomposition of integer sample rows, each converted to doubles as
 // the transform asks for it: no double copy of the image.
 template <typename Sample>
-node_ptr decompose_rows(const Sample* const* rows, const std::function<void()>& rows_read)
+node_ptr decompose_rows(const Sample* const* rows, const std::function<void()>& rows_read,
+                        const detail_row_sink& detail_rows = {})
 {
     std::vector<double> line;
     try {
@@ -133,7 +134,7 @@ node_ptr decompose_rows(const Sample* const* rows, const std::function<void()>& 
         return line.data();
     };
     return wavelet_decompose(state.width, state.height, source, state.levels, state.banks,
-                             state.method, rows_read);
+                             state.method, rows_read, detail_rows);
 }
 
 } // namespace
@@ -143,9 +144,10 @@ node_ptr forward_dwt(const gray* const* rows, const std::function<void()>& rows_
     return decompose_rows(rows, rows_read);
 }
 
-node_ptr forward_dwt(const unsigned char* const* rows, const std::function<void()>& rows_read)
+node_ptr forward_dwt(const unsigned char* const* rows, const std::function<void()>& rows_read,
+                     const detail_row_sink& detail_rows)
 {
-    return decompose_rows(rows, rows_read);
+    return decompose_rows(rows, rows_read, detail_rows);
 }
 
 namespace {

@@ -188,8 +188,9 @@ void unmap_large_block(double* block, std::size_t capacity) noexcept
 constinit bool pool_open = false;
 // Set by keep_freed_memory: the C library's heap reuses freed blocks for any
 // later request, samples or not, so the pool, which holds them for samples
-// only, keeps none.
+// only, keeps none unless the program asks it to (pool_kept_blocks).
 constinit bool heap_keeps = false;
+constinit bool pool_keeps = true;
 
 struct block_pool {
     std::vector<large_block_record> blocks;  // in use and kept
@@ -238,7 +239,7 @@ void give_large_block(double* block, std::size_t count) noexcept
         large_block_record& b = pool.blocks[i];
         if (b.block != block)
             continue;
-        if (!heap_keeps && pool.kept() < kept_blocks) {
+        if (pool_keeps && pool.kept() < kept_blocks) {
             b.in_use = false;
         } else {
             unmap_large_block(block, b.capacity);
@@ -251,11 +252,12 @@ void give_large_block(double* block, std::size_t count) noexcept
 
 } // namespace
 
-void keep_freed_memory()
+void keep_freed_memory(bool pool_kept_blocks)
 {
     mallopt(M_MMAP_MAX, 0);                // no block of its own mapping, returned when freed
     mallopt(M_TRIM_THRESHOLD, INT_MAX);    // the heap's free top stays
     heap_keeps = true;
+    pool_keeps = pool_kept_blocks;
 }
 
 void reserve_heap(std::size_t bytes)
@@ -271,12 +273,18 @@ void reserve_heap(std::size_t bytes)
     if (!heap_keeps || bytes < 4 * large_page)
         return;
     bytes = std::min(bytes, most);
+    // A reservation that cannot be met is passed over, not a refusal: the
+    // program's handler of failed allocations is kept out of it.
+    const std::new_handler handler = std::set_new_handler(nullptr);
     void* const block = ::operator new(bytes, std::nothrow);
+    std::set_new_handler(handler);
     if (!block)
         return;
     const auto first = reinterpret_cast<std::uintptr_t>(block);
     const std::uintptr_t start = (first + large_page - 1) & ~(large_page - 1);
-    const std::uintptr_t end = (first + bytes) & ~(large_page - 1);
+    // The last large page of the range is left to small pages: the top of
+    // the run's memory then never holds a large page mostly untouched.
+    const std::uintptr_t end = ((first + bytes) & ~(large_page - 1)) - large_page;
     if (end > start)  // advice only: a refusal leaves small pages
         madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
     ::operator delete(block);
@@ -285,7 +293,7 @@ void reserve_heap(std::size_t bytes)
 double* take_sample_block(std::size_t count)
 {
     if (count >= large_block)
-        return pool_open && !heap_keeps ? take_large_block(count) : map_large_block(count);
+        return pool_open && pool_keeps ? take_large_block(count) : map_large_block(count);
     return std::allocator<double>().allocate(count);
 }
 

@@ -22,12 +22,20 @@ void give_sample_block(double* block, std::size_t count) noexcept;
 // so that memory freed by one step (an image's rows, a level's bands) is
 // reused by the next without being returned to the system and faulted in
 // again. Call once at start-up, before the first allocation of size.
-void keep_freed_memory();
+// `pool_kept_blocks` keeps the pool of large sample blocks too: the heap
+// hands a freed block's memory to smaller requests first (a deeper level's
+// bands), so that a later image of the same size, the next decomposition's
+// LL band or a reconstruction's, takes fresh pages; the pool keeps the
+// block for it. Worth it for a run that decomposes twice or decomposes and
+// rebuilds; a single decomposition is better served by the heap alone.
+void keep_freed_memory(bool pool_kept_blocks = false);
 // After keep_freed_memory, for a program that knows how much memory its run
 // will take: grows the heap by `bytes` at once, asks the system to back that
-// range with large pages, and frees it for the allocations to come, so that
-// first touches of the run's memory fault in large pages instead of many
-// small ones. Does nothing when the heap cannot grow so far, when freed
+// range but its last large page with large pages, and frees it for the
+// allocations to come, so that first touches of the run's memory fault in
+// large pages instead of many small ones. `bytes` is best a little under
+// the run's peak: memory above it comes in small pages, which cost more
+// faults, while a large page is resident whole once touched at all. Does nothing when the heap cannot grow so far, when freed
 // memory is not kept, or under the address sanitizer (its own heap).
 void reserve_heap(std::size_t bytes);
 

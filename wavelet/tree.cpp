@@ -165,21 +165,27 @@ const double* image_row(const double_image& image, long long y)
 }
 
 // One analysis level of a width x height input: fills the node's lh, hl
-// and hh children (level + 1) and returns the LL band; none after error 3.
-// Each band row sums the same terms in the same order as decompose_step;
-// the bands are written, not added to, so they are never zeroed.
+// and hh children (level + 1), or with `detail_rows` hands their rows over
+// one by one and leaves the children without band, and returns the LL
+// band; none after error 3. Each band row sums the same terms in the same
+// order as decompose_step; the bands are written, not added to, so they are
+// never zeroed.
 double_image_ptr decompose_level(wavelet_node& node, const line_source& input, int width,
-                                 int height, const filter_bank& bank, int kernel)
+                                 int height, const filter_bank& bank, int kernel,
+                                 const detail_row_sink& detail_rows)
 {
     const int w = (width + 1) / 2;
     const int h = (height + 1) / 2;
+    // Handed over row by row, the detail bands take one row each.
+    const int detail_height = detail_rows ? 1 : h;
     double_image_ptr ll = new_unfilled_double_image(w, h);
-    double_image_ptr lh = new_unfilled_double_image(w, h);
-    double_image_ptr hl = new_unfilled_double_image(w, h);
-    double_image_ptr hh = new_unfilled_double_image(w, h);
+    double_image_ptr lh = new_unfilled_double_image(w, detail_height);
+    double_image_ptr hl = new_unfilled_double_image(w, detail_height);
+    double_image_ptr hh = new_unfilled_double_image(w, detail_height);
     row_pass_cache rows(input, width, bank, kernel);
     if (!ll || !lh || !hl || !hh || !rows.allocate())
         return nullptr;
+    const int level = node.level + 1;
     const wavelet_filter& high = bank.filter[0];
     const wavelet_filter& low = bank.filter[1];
     const row_access low_rows = [&](long long k) { return rows.low(k); };
@@ -188,28 +194,33 @@ double_image_ptr decompose_level(wavelet_node& node, const line_source& input, i
     // read (see row_pass_cache), else one after the other.
     const bool together = analysis_row_span(bank) + 2 <= 17;
     for (int i = 0; i < h; ++i) {
+        const int d = detail_rows ? 0 : i;
         const column_job jobs[] = {
             {image_row(*ll, i), w, height, &low_rows, &low, true},
-            {image_row(*lh, i), w, height, &low_rows, &high, true},
-            {image_row(*hl, i), w, height, &high_rows, &low, true},
-            {image_row(*hh, i), w, height, &high_rows, &high, true},
+            {image_row(*lh, d), w, height, &low_rows, &high, true},
+            {image_row(*hl, d), w, height, &high_rows, &low, true},
+            {image_row(*hh, d), w, height, &high_rows, &high, true},
         };
-        if (together) {
+        if (together)
             filter_column_rows(jobs, i, kernel);
-            continue;
-        }
-        for (const column_job& job : jobs)
-            filter_column_row_store(job.out, job.cols, i, job.n, *job.row, *job.filter, kernel);
+        else
+            for (const column_job& job : jobs)
+                filter_column_row_store(job.out, job.cols, i, job.n, *job.row, *job.filter,
+                                        kernel);
+        if (detail_rows)
+            detail_rows(level, i, image_row(*lh, 0), image_row(*hl, 0), image_row(*hh, 0), w);
     }
-    node.next = new_child(node.level + 1);
-    node.lh = new_child(node.level + 1);
-    node.hl = new_child(node.level + 1);
-    node.hh = new_child(node.level + 1);
+    node.next = new_child(level);
+    node.lh = new_child(level);
+    node.hl = new_child(level);
+    node.hh = new_child(level);
     if (!node.next || !node.lh || !node.hl || !node.hh)
         return nullptr;
-    node.lh->band = std::move(lh);
-    node.hl->band = std::move(hl);
-    node.hh->band = std::move(hh);
+    if (!detail_rows) {
+        node.lh->band = std::move(lh);
+        node.hl->band = std::move(hl);
+        node.hh->band = std::move(hh);
+    }
     return ll;
 }
 
@@ -217,7 +228,8 @@ double_image_ptr decompose_level(wavelet_node& node, const line_source& input, i
 // one the LL band of the level before, which goes once its level is done.
 node_ptr decompose_levels(node_ptr root, const line_source& input, int width, int height,
                           int levels, bank_span banks, int kernel,
-                          const std::function<void()>& input_read)
+                          const std::function<void()>& input_read,
+                          const detail_row_sink& detail_rows = {})
 {
     double_image_ptr current;
     wavelet_node* node = root.get();
@@ -229,7 +241,8 @@ node_ptr decompose_levels(node_ptr root, const line_source& input, int width, in
         const line_source level_input =
             in ? line_source([in](int y) { return image_row(*in, y); }) : input;
         double_image_ptr ll = decompose_level(*node, level_input, in ? in->width : width,
-                                              in ? in->height : height, *bank, kernel);
+                                              in ? in->height : height, *bank, kernel,
+                                              detail_rows);
         if (!ll)
             return nullptr;
         if (!current && input_read)
@@ -503,7 +516,8 @@ node_ptr wavelet_decompose(double_image_ptr image, int levels, bank_span banks, 
 }
 
 node_ptr wavelet_decompose(int width, int height, const line_source& rows, int levels,
-                           bank_span banks, int kernel, const std::function<void()>& rows_read)
+                           bank_span banks, int kernel, const std::function<void()>& rows_read,
+                           const detail_row_sink& detail_rows)
 {
     node_ptr root = new_node();
     if (!root)
@@ -511,7 +525,7 @@ node_ptr wavelet_decompose(int width, int height, const line_source& rows, int l
     levels = std::min(levels, level_cap(width, height));
     if (levels > 0)
         return decompose_levels(std::move(root), rows, width, height, levels, banks, kernel,
-                                rows_read);
+                                rows_read, detail_rows);
     double_image_ptr copy = new_double_image(width, height);
     if (!copy)
         return nullptr;

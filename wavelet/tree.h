@@ -72,9 +72,16 @@ using line_source = std::function<const double*(int y)>;
 // without holding a copy of the image or of a level's whole row pass.
 // `rows_read`, when given, is called once the rows are read for the last
 // time, so that the caller can release them before the coarser levels.
+// `detail_rows`, when given, receives the lh, hl and hh bands instead of
+// the tree: row y of each (`width` samples) of level `level`, top to
+// bottom, as soon as it is made; the tree's detail nodes then hold no band,
+// and only the deepest LL band is kept.
+using detail_row_sink = std::function<void(int level, int y, const double* lh, const double* hl,
+                                           const double* hh, int width)>;
 node_ptr wavelet_decompose(int width, int height, const line_source& rows, int levels,
                            bank_span banks, int kernel,
-                           const std::function<void()>& rows_read = {});
+                           const std::function<void()>& rows_read = {},
+                           const detail_row_sink& detail_rows = {});
 
 // Receives the rows of a reconstruction top to bottom: row y, `width` samples.
 using row_sink = std::function<void(int y, const double* line, int width)>;

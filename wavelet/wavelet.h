@@ -53,8 +53,10 @@ node_ptr forward_dwt(const gray* const* rows);
 // time (after the finest level), so that the caller can release them early.
 node_ptr forward_dwt(const gray* const* rows, const std::function<void()>& rows_read);
 // The same for rows of one byte per sample (maxval 255 at most): the same
-// values, a quarter of the memory.
-node_ptr forward_dwt(const unsigned char* const* rows, const std::function<void()>& rows_read);
+// values, a quarter of the memory. `detail_rows`, when given, receives the
+// detail bands row by row instead of the tree (see wavelet_decompose).
+node_ptr forward_dwt(const unsigned char* const* rows, const std::function<void()>& rows_read,
+                     const detail_row_sink& detail_rows = {});
 
 // Full wavelet packet decomposition of the rows (of the size given to
 // init_dwt) with packet_decompose and the same banks, levels and method;

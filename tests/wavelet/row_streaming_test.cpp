@@ -4,7 +4,9 @@
 // agree bit for bit, for every kernel, odd sizes, short and long filters.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
+#include <vector>
 
 #include "wavelet_test_util.h"
 
@@ -194,6 +196,67 @@ TEST(RowStreaming, DecompositionMatchesTheWholeImageSteps)
                     });
                 expect_same_tree(from_rows.get(), want.get());
                 EXPECT_EQ(read_calls, 1);
+            }
+}
+
+// The detail bands handed over row by row: every row once, top to bottom,
+// equal to the whole-image steps' bands; the tree keeps only the deepest LL.
+TEST(RowStreaming, DetailRowsMatchTheWholeImageSteps)
+{
+    for (const int taps : {4, 20})
+        for (const size_case s : sizes)
+            for (int kernel = 0; kernel < kernel_count; ++kernel) {
+                SCOPED_TRACE(testing::Message() << "taps " << taps << " size " << s.width << " x "
+                                                << s.height << " kernel " << kernel);
+                const filter_bank bank = random_bank(-taps / 2, taps, 13);
+                const std::vector<const filter_bank*> banks(8, &bank);
+                const double_image_ptr image = random_image(s.width, s.height, 6);
+                const node_ptr want = stepwise_decompose(*image, s.levels, bank, kernel);
+                const line_source rows = [&](int y) {
+                    return image->data.data() + static_cast<std::ptrdiff_t>(y) * s.width;
+                };
+                // got[level - 1][k]: the rows of band k (lh, hl, hh) as handed over
+                std::vector<std::array<std::vector<double>, 3>> got;
+                std::vector<int> next_row;
+                const detail_row_sink sink = [&](int level, int y, const double* lh,
+                                                 const double* hl, const double* hh, int width) {
+                    ASSERT_GE(level, 1);
+                    if (static_cast<std::size_t>(level) > got.size()) {
+                        got.resize(static_cast<std::size_t>(level));
+                        next_row.resize(static_cast<std::size_t>(level), 0);
+                    }
+                    const auto l = static_cast<std::size_t>(level - 1);
+                    ASSERT_EQ(y, next_row[l]++) << "level " << level;
+                    const double* const band_rows[] = {lh, hl, hh};
+                    for (int k = 0; k < 3; ++k)
+                        got[l][static_cast<std::size_t>(k)].insert(
+                            got[l][static_cast<std::size_t>(k)].end(), band_rows[k],
+                            band_rows[k] + width);
+                };
+                const node_ptr tree =
+                    wavelet_decompose(s.width, s.height, rows, s.levels, banks, kernel, {}, sink);
+                ASSERT_TRUE(tree);
+                ASSERT_EQ(got.size(), static_cast<std::size_t>(s.levels));
+                const wavelet_node* w = want.get();
+                const wavelet_node* t = tree.get();
+                for (int level = 1; level <= s.levels; ++level) {
+                    const wavelet_node* const want_bands[] = {w->lh.get(), w->hl.get(), w->hh.get()};
+                    const wavelet_node* const tree_bands[] = {t->lh.get(), t->hl.get(), t->hh.get()};
+                    for (int k = 0; k < 3; ++k) {
+                        ASSERT_TRUE(tree_bands[k]);
+                        EXPECT_FALSE(tree_bands[k]->band);
+                        EXPECT_EQ(tree_bands[k]->level, level);
+                        const std::vector<double> want_samples(want_bands[k]->band->data.begin(),
+                                                               want_bands[k]->band->data.end());
+                        EXPECT_EQ(got[static_cast<std::size_t>(level - 1)][static_cast<std::size_t>(k)],
+                                  want_samples)
+                            << "level " << level << " band " << k;
+                    }
+                    w = w->next.get();
+                    t = t->next.get();
+                }
+                ASSERT_TRUE(t->band);
+                expect_same_samples(*t->band, *w->band);
             }
 }
 

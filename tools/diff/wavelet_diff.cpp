@@ -91,39 +91,100 @@ int checked_level(int level, int cols, int rows)
     return wanted;
 }
 
+// Fails unless the tree has exactly `levels` levels.
+void check_depth(const wavelet_node* root, int levels)
+{
+    int depth = 0;
+    for (const wavelet_node* n = root; n && n->next; n = n->next.get())
+        ++depth;
+    if (!root || depth != levels)
+        fail("wavelet decomposition failed\n");
+}
+
 // The image's rows are released as soon as the transform has read them.
 node_ptr decomposed(byte_image& image, int levels)
 {
     node_ptr root = forward_dwt(image.data(), [&image] { image = byte_image(); });
     image = byte_image();
-    int depth = 0;
-    for (const wavelet_node* n = root.get(); n && n->next; n = n->next.get())
-        ++depth;
-    if (!root || depth != levels)
-        fail("wavelet decomposition failed\n");
+    check_depth(root.get(), levels);
     return root;
 }
 
-// A band of the input tree and the same band of the original's.
+// d = a - b, the input's coefficients less the original's, into a: `count`
+// samples.
+void subtract_into(double* a, const double* b, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        a[i] -= b[i];
+}
+
+// The input's bands of each level, finest first.
+std::vector<wavelet_node*> detail_levels(wavelet_node* root)
+{
+    std::vector<wavelet_node*> levels;
+    for (wavelet_node* n = root; n->next; n = n->next.get())
+        levels.push_back(n);
+    return levels;
+}
+
+// The original decomposed into the input's tree: each band of the input
+// tree becomes the difference d, the input's coefficients less the
+// original's. The original's detail bands are folded in row by row as the
+// transform makes them and never held whole, so that the run holds about
+// one tree instead of two. A band the input's tree does not have in the
+// same size ends the run.
+void fold_original(wavelet_node* input_root, byte_image& original, int levels)
+{
+    const std::vector<wavelet_node*> input = detail_levels(input_root);
+    const detail_row_sink fold_rows = [&input](int level, int y, const double* lh,
+                                               const double* hl, const double* hh, int width) {
+        const double* const rows[] = {lh, hl, hh};
+        if (level < 1 || static_cast<std::size_t>(level) > input.size())
+            fail("wavelet decomposition failed\n");
+        const wavelet_node* node = input[static_cast<std::size_t>(level - 1)];
+        const wavelet_node* const bands[] = {node->lh.get(), node->hl.get(), node->hh.get()};
+        for (int k = 0; k < 3; ++k) {
+            double_image& band = *bands[k]->band;
+            if (band.width != width || y >= band.height)
+                fail("wavelet decomposition failed\n");
+            subtract_into(band.data.data() + static_cast<std::size_t>(y) * width, rows[k],
+                          static_cast<std::size_t>(width));
+        }
+    };
+    const node_ptr root =
+        forward_dwt(original.data(), [&original] { original = byte_image(); }, fold_rows);
+    original = byte_image();
+    check_depth(root.get(), levels);
+    const wavelet_node* deepest = root.get();
+    while (deepest->next)
+        deepest = deepest->next.get();
+    wavelet_node* input_ll = input.empty() ? input_root : input.back()->next.get();
+    if (!deepest->band || !input_ll->band || deepest->band->width != input_ll->band->width ||
+        deepest->band->data.size() != input_ll->band->data.size())
+        fail("wavelet decomposition failed\n");
+    subtract_into(input_ll->band->data.data(), deepest->band->data.data(),
+                  input_ll->band->data.size());
+}
+
+// A band of the difference tree.
 struct band_pair {
     const wavelet_node* input;
-    const wavelet_node* original;
     int type;
     int level;
 };
 
 // The bands in walk order, finest level first: LH, HL, HH of each level,
 // then the approximation LL of the deepest.
-std::vector<band_pair> band_order(const wavelet_node* a, const wavelet_node* b)
+std::vector<band_pair> band_order(const wavelet_node* a)
 {
     std::vector<band_pair> bands;
-    for (; a->next && b->next; a = a->next.get(), b = b->next.get()) {
+    for (; a->next; a = a->next.get()) {
         const int level = a->lh->level;
-        bands.push_back({a->lh.get(), b->lh.get(), band_lh, level});
-        bands.push_back({a->hl.get(), b->hl.get(), band_hl, level});
-        bands.push_back({a->hh.get(), b->hh.get(), band_hh, level});
+        bands.push_back({a->lh.get(), band_lh, level});
+        bands.push_back({a->hl.get(), band_hl, level});
+        bands.push_back({a->hh.get(), band_hh, level});
     }
-    bands.push_back({a, b, band_ll, a->level});
+    bands.push_back({a, band_ll, a->level});
     return bands;
 }
 
@@ -133,24 +194,23 @@ struct band_stats {
     double sum_sq = 0;
 };
 
-// The statistics of d = |a - b| over K bands of one size side by side, as
-// compare_subbands takes them for each (its sum in sample order): K sums in
-// one loop keep the adder busy where one sum waits for the last.
+// The statistics of |d| over K difference bands of one size side by side,
+// as compare_subbands takes them for each (its sum in sample order): K sums
+// in one loop keep the adder busy where one sum waits for the last.
 template <std::size_t K>
-void compare_side_by_side(const double* const (&a)[K], const double* const (&b)[K], std::size_t n,
-                          band_stats (&out)[K])
+void compare_side_by_side(const double* const (&e)[K], std::size_t n, band_stats (&out)[K])
 {
     double lo[K];
     double hi[K];
     double total[K];
     for (std::size_t k = 0; k < K; ++k) {
-        lo[k] = std::fabs(a[k][0] - b[k][0]);
+        lo[k] = std::fabs(e[k][0]);
         hi[k] = lo[k];
         total[k] = 0.0;
     }
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t k = 0; k < K; ++k) {
-            const double d = std::fabs(a[k][i] - b[k][i]);
+            const double d = std::fabs(e[k][i]);
             total[k] += d * d;
             if (d < lo[k])
                 lo[k] = d;
@@ -161,41 +221,26 @@ void compare_side_by_side(const double* const (&a)[K], const double* const (&b)[
         out[k] = {lo[k], hi[k], total[k]};
 }
 
-// A missing or empty band, or an original's band smaller than the input's,
-// ends the run.
-void check_band_pair(const band_pair& p)
-{
-    if (!p.input || !p.original || !p.input->band || !p.original->band ||
-        p.input->band->data.empty() || p.original->band->data.size() < p.input->band->data.size())
-        fail("wavelet decomposition failed\n");
-}
-
 // The statistics of each band (see compare_side_by_side): the three detail
 // bands of a level together when they hold as many samples.
 std::vector<band_stats> compared(const std::vector<band_pair>& bands)
 {
     std::vector<band_stats> stats(bands.size());
-    for (const band_pair& p : bands)
-        check_band_pair(p);
     const auto samples = [&bands](std::size_t i) { return bands[i].input->band->data.size(); };
     std::size_t i = 0;
     while (i < bands.size()) {
         if (i + 3 <= bands.size() && samples(i + 1) == samples(i) && samples(i + 2) == samples(i)) {
-            const double* const a[3] = {bands[i].input->band->data.data(),
-                                  bands[i + 1].input->band->data.data(),
-                                  bands[i + 2].input->band->data.data()};
-            const double* const b[3] = {bands[i].original->band->data.data(),
-                                        bands[i + 1].original->band->data.data(),
-                                        bands[i + 2].original->band->data.data()};
+            const double* const e[3] = {bands[i].input->band->data.data(),
+                                        bands[i + 1].input->band->data.data(),
+                                        bands[i + 2].input->band->data.data()};
             band_stats s[3];
-            compare_side_by_side(a, b, samples(i), s);
+            compare_side_by_side(e, samples(i), s);
             std::copy(s, s + 3, stats.begin() + static_cast<std::ptrdiff_t>(i));
             i += 3;
         } else {
-            const double* const a[1] = {bands[i].input->band->data.data()};
-            const double* const b[1] = {bands[i].original->band->data.data()};
+            const double* const e[1] = {bands[i].input->band->data.data()};
             band_stats s[1];
-            compare_side_by_side(a, b, samples(i), s);
+            compare_side_by_side(e, samples(i), s);
             stats[i] = s[0];
             ++i;
         }
@@ -230,11 +275,10 @@ struct band_scale {
     int factor = 0;
 };
 
-// A band pair, whose d = |a - b| the mosaic shows, and its place there
+// A difference band, whose |d| the mosaic shows, and its place there
 // (subband_origin of the image size), clipped to the image.
 struct placed_band {
-    const double* a = nullptr;  // the input's and the original's coefficients
-    const double* b = nullptr;
+    const double* d = nullptr;
     int width = 0;  // samples per band row
     int x0 = 0;
     int y0 = 0;
@@ -263,8 +307,7 @@ totals compare_bands(const diff_run& run, const std::vector<band_pair>& bands, b
             print_band_stats(stats_stream(run), p, s);
         const double_image& band = *p.input->band;
         placed_band b;
-        b.a = band.data.data();
-        b.b = p.original->band->data.data();
+        b.d = band.data.data();
         b.width = band.width;
         subband_origin(cols, rows, p.type, p.level, b.x0, b.y0);
         b.cols = b.x0 < cols ? std::min(band.width, cols - b.x0) : 0;
@@ -281,13 +324,12 @@ totals compare_bands(const diff_run& run, const std::vector<band_pair>& bands, b
     return t;
 }
 
-// The samples of one band row of d = |a - b| into out.
-void scale_row(gray* out, const double* a, const double* b, int count, const band_scale& s,
-               gray maxval)
+// The samples of one band row of |d| into out.
+void scale_row(gray* out, const double* d, int count, const band_scale& s, gray maxval)
 {
     if (!s.by_range) {
         for (int c = 0; c < count; ++c)
-            out[c] = static_cast<gray>(difference_sample(a[c] - b[c], s.factor));
+            out[c] = static_cast<gray>(difference_sample(d[c], s.factor));
     } else if (s.dmax == s.dmin) {
         std::fill(out, out + count, gray{0});
     } else {
@@ -295,7 +337,7 @@ void scale_row(gray* out, const double* a, const double* b, int count, const ban
         const double range = s.dmax - s.dmin;
         const double m = maxval;
         for (int c = 0; c < count; ++c)
-            out[c] = static_cast<gray>(clipped_sample((std::fabs(a[c] - b[c]) - dmin) / range * m));
+            out[c] = static_cast<gray>(clipped_sample((std::fabs(d[c]) - dmin) / range * m));
     }
 }
 
@@ -316,7 +358,7 @@ void write_mosaic(const diff_run& run, const std::vector<placed_band>& bands)
             if (r < 0 || r >= b.rows)
                 continue;
             const std::size_t at = static_cast<std::size_t>(r) * b.width;
-            scale_row(row.data() + b.x0, b.a + at, b.b + at, b.cols, b.scale, maxval);
+            scale_row(row.data() + b.x0, b.d + at, b.cols, b.scale, maxval);
         }
         write_gray_row(run.out, row.data(), cols, maxval);
     }
@@ -326,7 +368,7 @@ void write_mosaic(const diff_run& run, const std::vector<placed_band>& bands)
 
 int main(int argc, char** argv)
 {
-    keep_freed_memory();
+    keep_freed_memory(true);  // the original's decomposition after the input's
     wavelet_diff_options o;
     diff_run run = start_diff_tool(argc, argv, wavelet_diff_tool,
                                    [&o](diff_run& r, int opt, const char* arg) {
@@ -334,6 +376,11 @@ int main(int argc, char** argv)
                                    });
     read_diff_headers(run);
     const int cols = run.input_header.cols;
+    // Room for the run before the rows are read, so that they too come in
+    // large pages: one tree, both images' rows and the transform's rows,
+    // about the run's peak (12.7 to 12.9 bytes a sample).
+    reserve_heap(static_cast<std::size_t>(std::max(cols, 0)) *
+                 static_cast<std::size_t>(std::max(run.input_header.rows, 0)) * 13);
     byte_image input(cols, run.input_header.maxval);
     byte_image original(cols, run.original_header.maxval);
     read_diff_row_pairs(run, [&](const gray* in_row, const gray* orig_row) {
@@ -343,16 +390,12 @@ int main(int argc, char** argv)
     const int rows = input.rows();
     o.wavelet.level = checked_level(o.wavelet.level, cols, rows);
     init_wavelet_transform(cols, rows, o.wavelet, run.out, run.out_name.c_str());
-    // Room for both trees and the transform's rows, about the run's peak
-    // (pages never touched cost nothing).
-    reserve_heap(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows) * 20);
-    const node_ptr input_tree = decomposed(input, o.wavelet.level);
-    const node_ptr original_tree = decomposed(original, o.wavelet.level);
+    const node_ptr tree = decomposed(input, o.wavelet.level);
+    fold_original(tree.get(), original, o.wavelet.level);
 
     begin_output(run);  // -P -q writes the band lines there as the bands are compared
     std::vector<placed_band> bands;
-    const totals t = compare_bands(run, band_order(input_tree.get(), original_tree.get()),
-                                   o.per_band, bands);
+    const totals t = compare_bands(run, band_order(tree.get()), o.per_band, bands);
     if (writes_image(run))
         write_mosaic(run, bands);
     if (prints_stats(run)) {

@@ -1,10 +1,10 @@
 // ki_extract: recovers the KI watermark values from a marked image with the
 // help of its original, (r - o) / (a * o) at every coefficient the embedder
 // marked, and writes them as a KIWM file.
+#include <array>
 #include <cmath>
-#include <cstdint>
+#include <cstddef>
 #include <cstdio>
-#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -39,55 +39,88 @@ const wavelet_tool ki_extract_tool = {
     .binary_output = false,
 };
 
-// Room for one value per coefficient of the image: no band scan visits more.
-struct value_buffer {
-    std::unique_ptr<double[]> values;
-    std::size_t capacity = 0;
-    int count = 0;
+// What the extraction takes from the original's tree for one band: the
+// original's coefficients at the band's significant positions (scan order;
+// the positions themselves are the band's picks) and the band's strength.
+struct extraction_band {
+    std::vector<double> original;
+    double alpha = 0.0;
 };
 
-value_buffer allocate_values(const byte_image& image)
-{
-    const auto samples = static_cast<std::size_t>(image.cols()) * static_cast<std::size_t>(image.rows());
-    value_buffer b;
-    if (samples <= SIZE_MAX / sizeof(double))
-        b.values.reset(new (std::nothrow) double[samples]);
-    if (!b.values)
-        fail("malloc() failed\n\n");
-    b.capacity = samples;
-    return b;
-}
+// The bands of the extraction in the order of the output, finest level
+// first, LH, HL and HH of each, then LL, and their picks (the same order)
+// for the received image.
+struct ki_plan {
+    tree_picks picks;
+    std::vector<extraction_band> bands;
+    std::size_t total = 0;  // coefficients over all bands
+    std::size_t limit = 0;  // at most one per sample of the image
+};
 
-void ki_extract_subband(const wavelet_node* orig, const wavelet_node* recv, int type, double a,
-                        value_buffer& out, double t, int verbosity)
+void plan_band(const wavelet_node* orig, int type, double a, double t, picked_band& picks,
+               ki_plan& plan, int verbosity)
 {
     const double_image& o = *orig->band;
-    const double_image& r = *recv->band;
-    const std::vector<std::size_t> positions = significant_positions(o, t);
-    if (positions.size() > out.capacity - static_cast<std::size_t>(out.count))
+    std::vector<std::size_t> positions = significant_positions(o, t);
+    if (positions.size() > plan.limit - plan.total)
         fail("more coefficients than the image has samples\n");  // a tree larger than the image
-    for (const std::size_t i : positions) {
-        const double oc = o.data[i];
-        out.values[static_cast<std::size_t>(out.count++)] = (r.data[i] - oc) / (a * oc);
+    extraction_band b{{}, a};
+    try {
+        b.original.reserve(positions.size());
+    } catch (const std::bad_alloc&) {
+        fail("malloc() failed\n\n");
     }
+    for (const std::size_t i : positions)
+        b.original.push_back(o.data[i]);
+    plan.total += positions.size();
+    picks.at = std::move(positions);
+    plan.bands.push_back(std::move(b));
     if (verbosity >= 6)
-        std::fprintf(stderr, "%s: extracted %s%d, size %d x %d; %d coeffs. total\n", program_name(),
-                     subband_name(type), orig->level, o.width, o.height, out.count);
+        std::fprintf(stderr, "%s: extracted %s%d, size %d x %d; %zu coeffs. total\n",
+                     program_name(), subband_name(type), orig->level, o.width, o.height,
+                     plan.total);
 }
 
-// Walks both trees in step; thresholds come from the original only.
-void extract_tree(wavelet_node* orig_root, wavelet_node* recv_root, const ki_params& sig,
-                  value_buffer& out, int verbosity)
+// Walks the original's tree; thresholds come from the original only.
+ki_plan plan_extraction(wavelet_node* orig_root, const ki_params& sig, std::size_t limit,
+                        int verbosity)
 {
-    const auto [o, r] = for_each_detail_level(
-        orig_root, recv_root, [&](wavelet_node* o_level, wavelet_node* r_level, int level) {
-            const ki_level l = ki_level_start(o_level, level, sig.alpha, verbosity);
-            for_each_band(o_level, r_level, [&](wavelet_node* ob, wavelet_node* rb, int type) {
-                ki_extract_subband(ob, rb, type, l.alpha, out, l.threshold, verbosity);
-            });
+    ki_plan plan;
+    plan.limit = limit;
+    plan.picks.detail.resize(static_cast<std::size_t>(tree_levels(orig_root)));
+    plan.bands.reserve(3 * plan.picks.detail.size() + 1);
+    const wavelet_node* o = for_each_detail_level(orig_root, [&](wavelet_node* o_level, int level) {
+        const ki_level l = ki_level_start(o_level, level, sig.alpha, verbosity);
+        std::array<picked_band, 3>& picks = plan.picks.detail[static_cast<std::size_t>(level - 1)];
+        int k = 0;
+        for_each_band(o_level, [&](wavelet_node* ob, int type) {
+            plan_band(ob, type, l.alpha, l.threshold, picks[static_cast<std::size_t>(k++)], plan,
+                      verbosity);
         });
+    });
     const double t = ki_threshold(subband_max_abs(o, verbosity), verbosity);
-    ki_extract_subband(o, r, band_ll, sig.alpha_approx, out, t, verbosity);
+    plan_band(o, band_ll, sig.alpha_approx, t, plan.picks.ll, plan, verbosity);
+    return plan;
+}
+
+// (r - o) / (a * o) at every planned coefficient, in the plan's order.
+std::vector<double> extracted_values(const ki_plan& plan)
+{
+    std::vector<double> values;
+    values.reserve(plan.total);
+    std::size_t n = 0;
+    const auto add = [&](const picked_band& received) {
+        const extraction_band& b = plan.bands[n++];
+        for (std::size_t k = 0; k < b.original.size(); ++k) {
+            const double oc = b.original[k];
+            values.push_back((received.values[k] - oc) / (b.alpha * oc));
+        }
+    };
+    for (const std::array<picked_band, 3>& level : plan.picks.detail)
+        for (const picked_band& band : level)
+            add(band);
+    add(plan.picks.ll);
+    return values;
 }
 
 }  // namespace
@@ -99,14 +132,18 @@ int main(int argc, char** argv)
     read_images(run);
     check_level(run, sig.level);
     setup_transform(run, ki_setup(sig));
-    value_buffer values = allocate_values(run.image);
-    // The extractor needs the trees only: each image's rows go as soon as
-    // the transform has read them.
-    node_ptr received = decompose(std::move(run.image), sig.level);
-    node_ptr original = decompose(std::move(run.original_image), sig.level);
-
-    extract_tree(original.get(), received.get(), sig, values, run.options.verbosity);
+    const std::size_t samples =
+        static_cast<std::size_t>(run.image.cols()) * static_cast<std::size_t>(run.image.rows());
+    // The original's tree gives the positions and goes before the received
+    // image is decomposed, which keeps only the coefficients there.
+    ki_plan plan;
+    {
+        node_ptr original = decompose(std::move(run.original_image), sig.level);
+        plan = plan_extraction(original.get(), sig, samples, run.options.verbosity);
+    }
+    pick_coefficients(std::move(run.image), plan.picks);
+    const std::vector<double> values = extracted_values(plan);
     begin_output(run);
-    write_value_watermark(run.out, "KIWM", values.values.get(), values.count);
+    write_value_watermark(run.out, "KIWM", values.data(), static_cast<int>(values.size()));
     return finish_wavelet_tool(run);
 }

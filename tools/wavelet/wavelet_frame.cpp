@@ -86,7 +86,7 @@ void wavelet_usage(const wavelet_tool& tool, int status)
 wavelet_run start_wavelet_tool(int argc, char** argv, const wavelet_tool& tool)
 {
     set_program_name(argv[0]);
-    keep_freed_memory();
+    keep_freed_memory(tool.samples == sample_use::mark);  // embedders rebuild the image
     image_program_init(&argc, argv);
     if (tool.binary_output)
         binary_stdio();
@@ -192,6 +192,22 @@ std::vector<gray> gray_row_buffer(int cols)
 
 }  // namespace
 
+namespace {
+
+// Room for the run, rows and bands, before the rows are read, so that they
+// too come in large pages (pages never touched cost nothing); about the
+// measured peaks: 12.05 to 12.3 bytes a sample with an original (one tree
+// and both images' rows), 10.6 to 10.95 else.
+void reserve_run_memory(const wavelet_run& run, const pgm_header& header)
+{
+    const int peak_bytes = run.tool->takes_original ? 12 : 11;
+    reserve_heap(static_cast<std::size_t>(std::max(header.cols, 0)) *
+                 static_cast<std::size_t>(std::max(header.rows, 0)) *
+                 static_cast<std::size_t>(peak_bytes));
+}
+
+}  // namespace
+
 void read_images(wavelet_run& run)
 {
     const sample_use use = run.tool->samples;
@@ -201,6 +217,7 @@ void read_images(wavelet_run& run)
         const pgm_header orig_header = read_pgm_header(run.original);
         check_sample_depth(orig_header, use, "original", run.original_name.c_str());
         check_same_size(in_header, orig_header, run.input_name.c_str(), run.original_name.c_str());
+        reserve_run_memory(run, in_header);
         // Row by row in turn, input row i, then original row i: the file that
         // ends first is the one whose read error ends the run.
         std::vector<gray> row = gray_row_buffer(in_header.cols);
@@ -217,6 +234,7 @@ void read_images(wavelet_run& run)
     } else {
         // Grown row by row: a header that promises more rows than the file
         // holds ends with Netpbm's read error, having kept only the rows read.
+        reserve_run_memory(run, in_header);
         std::vector<gray> row = gray_row_buffer(in_header.cols);
         run.image = byte_image(in_header.cols, in_header.maxval);
         for (int r = 0; r < in_header.rows; ++r) {
@@ -225,10 +243,6 @@ void read_images(wavelet_run& run)
         }
     }
     run.maxval = run.image.maxval();
-    // Room for the transform's bands, about the run's peak, once the rows
-    // are there (pages never touched cost nothing)
-    reserve_heap(static_cast<std::size_t>(run.image.cols()) *
-                 static_cast<std::size_t>(run.image.rows()) * (run.tool->takes_original ? 28 : 16));
     if (run.input != stdin)
         std::fclose(run.input);
     run.input = nullptr;
@@ -290,6 +304,80 @@ node_ptr decompose(byte_image&& image, int levels)
     node_ptr root = forward_dwt(image.data(), [&image] { image = byte_image(); });
     image = byte_image();
     return checked_tree(std::move(root), levels, cols, rows);
+}
+
+namespace {
+
+// A band's picks in ascending index order, for taking them row by row.
+struct pick_cursor {
+    picked_band* band = nullptr;
+    std::vector<std::size_t> order;  // positions into band->at, by ascending index
+    std::size_t next = 0;
+};
+
+pick_cursor cursor_of(picked_band& band)
+{
+    pick_cursor c{&band, std::vector<std::size_t>(band.at.size()), 0};
+    for (std::size_t k = 0; k < c.order.size(); ++k)
+        c.order[k] = k;
+    std::stable_sort(c.order.begin(), c.order.end(),
+                     [&band](std::size_t a, std::size_t b) { return band.at[a] < band.at[b]; });
+    band.values.assign(band.at.size(), 0.0);
+    return c;
+}
+
+// Takes the picks that lie in row y (`width` samples) of the band.
+void take_row(pick_cursor& c, std::size_t y, const double* row, std::size_t width)
+{
+    const std::size_t end = (y + 1) * width;
+    for (; c.next < c.order.size(); ++c.next) {
+        const std::size_t k = c.order[c.next];
+        const std::size_t i = c.band->at[k];
+        if (i >= end)
+            break;
+        c.band->values[k] = row[i - y * width];
+    }
+}
+
+}  // namespace
+
+void pick_coefficients(byte_image&& image, tree_picks& picks)
+{
+    const int levels = static_cast<int>(picks.detail.size());
+    std::vector<std::array<pick_cursor, 3>> cursors;
+    try {
+        cursors.reserve(picks.detail.size());
+        for (std::array<picked_band, 3>& level : picks.detail)
+            cursors.push_back({cursor_of(level[0]), cursor_of(level[1]), cursor_of(level[2])});
+        picks.ll.values.assign(picks.ll.at.size(), 0.0);
+    } catch (const std::bad_alloc&) {
+        fail("malloc() failed\n\n");
+    }
+    const detail_row_sink take = [&cursors](int level, int y, const double* lh, const double* hl,
+                                            const double* hh, int width) {
+        if (level < 1 || static_cast<std::size_t>(level) > cursors.size())
+            fail("wavelet decomposition failed\n");
+        const double* const rows[] = {lh, hl, hh};
+        for (int k = 0; k < 3; ++k)
+            take_row(cursors[static_cast<std::size_t>(level - 1)][static_cast<std::size_t>(k)],
+                     static_cast<std::size_t>(y), rows[k], static_cast<std::size_t>(width));
+    };
+    const int cols = image.cols();
+    const int rows = image.rows();
+    const node_ptr root =
+        checked_tree(forward_dwt(image.data(), [&image] { image = byte_image(); }, take), levels,
+                     cols, rows);
+    image = byte_image();
+    for (const std::array<pick_cursor, 3>& level : cursors)
+        for (const pick_cursor& c : level)
+            if (c.next != c.order.size())
+                fail("wavelet decomposition failed\n");  // an index past its band
+    const double_image& ll = *deepest_node(root.get())->band;
+    for (std::size_t k = 0; k < picks.ll.at.size(); ++k) {
+        if (picks.ll.at[k] >= ll.data.size())
+            fail("wavelet decomposition failed\n");
+        picks.ll.values[k] = ll.data[picks.ll.at[k]];
+    }
 }
 
 int tree_levels(const wavelet_node* root)

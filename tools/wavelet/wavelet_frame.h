@@ -27,6 +27,8 @@
 // Every refusal is one message through fail() and exit status 1.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -191,6 +193,28 @@ node_ptr decompose(const byte_image& image, int levels);
 // The same for an image that is not needed afterwards: its rows are
 // released as soon as the transform has read them.
 node_ptr decompose(byte_image&& image, int levels);
+
+// Coefficients of one band to pick from a decomposition: the sample indices
+// `at`, in any order, and after pick_coefficients the coefficients there,
+// in the same order.
+struct picked_band {
+    std::vector<std::size_t> at;
+    std::vector<double> values;
+};
+// The picks of a whole tree: per detail level, finest first, those of its
+// lh, hl and hh bands; then those of the deepest LL band.
+struct tree_picks {
+    std::vector<std::array<picked_band, 3>> detail;
+    picked_band ll;
+};
+// The coefficients of the image's decomposition at the picked positions,
+// taken from each detail row as the transform makes it: the run holds
+// neither the detail bands nor the rows longer than needed, only the LL
+// bands on the way down. The tree must have as many levels as the picks
+// (the transform set up as for the tree they were chosen on): another
+// depth, an index outside its band or a failed decomposition ends the run
+// with status 1.
+void pick_coefficients(byte_image&& image, tree_picks& picks);
 
 // Number of levels of a pyramid tree (nodes that have a next node).
 int tree_levels(const wavelet_node* root);

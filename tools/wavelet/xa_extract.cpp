@@ -2,7 +2,8 @@
 // marked image with the help of its original, (r - o) / (alpha * |o|^(1/1.2))
 // where the original has |o| > 20, and writes them as an XAWM file, one block
 // per band.
-#include <exception>
+#include <array>
+#include <cstddef>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -35,36 +36,43 @@ const wavelet_tool xa_extract_tool = {
     .binary_output = false,
 };
 
-// One block's values: room for a first-level detail band, cols x rows / 4,
-// the largest band of the tree; every band reuses it.
-struct block_buffer {
-    std::vector<double> values;
-    std::size_t capacity = 0;
+// The original's side of every band, finest level first, LH, HL and HH
+// of each; `picks` holds their positions for the received image (the LL
+// band carries no mark).
+struct xa_plan {
+    tree_picks picks;
+    std::vector<xa_band_plan> bands;
 };
 
-block_buffer allocate_block(const byte_image& image)
+// Walks the original's tree; at most a first-level detail band's count,
+// cols x rows / 4, in any band.
+xa_plan plan_extraction(wavelet_node* original, const xa_params& sig, std::size_t capacity,
+                        int verbosity)
 {
-    block_buffer b;
-    b.capacity = static_cast<std::size_t>(image.cols()) * static_cast<std::size_t>(image.rows()) / 4;
-    try {
-        b.values.reserve(b.capacity);
-    } catch (const std::exception&) {  // bad_alloc, or length_error beyond max_size
-        fail("malloc() failed\n\n");
-    }
-    return b;
-}
-
-// Walks both trees in step and writes each band's block as soon as it is done.
-void extract_tree(wavelet_node* received, wavelet_node* original, const xa_params& sig,
-                  block_buffer& block, std::FILE* out, int verbosity)
-{
-    for_each_detail_level(received, original, [&](wavelet_node* r, wavelet_node* o, int) {
-        for_each_band(r, o, [&](wavelet_node* rb, wavelet_node* ob, int type) {
-            const int c = xa_extract_subband(rb, ob, type, sig.alpha, block.values, block.capacity,
-                                             verbosity);
-            write_value_block(out, block.values.data(), c);
+    xa_plan plan;
+    plan.picks.detail.resize(static_cast<std::size_t>(tree_levels(original)));
+    for_each_detail_level(original, [&](wavelet_node* o, int level) {
+        std::array<picked_band, 3>& picks = plan.picks.detail[static_cast<std::size_t>(level - 1)];
+        int k = 0;
+        for_each_band(o, [&](wavelet_node* ob, int type) {
+            plan.bands.push_back(xa_plan_subband(ob, type, sig.alpha,
+                                                 picks[static_cast<std::size_t>(k++)].at, capacity,
+                                                 verbosity));
         });
     });
+    return plan;
+}
+
+// Each band's block of values, written as soon as it is made.
+void write_blocks(const xa_plan& plan, std::FILE* out)
+{
+    std::vector<double> block;
+    std::size_t n = 0;
+    for (const std::array<picked_band, 3>& level : plan.picks.detail)
+        for (const picked_band& band : level) {
+            const int c = xa_plan_values(plan.bands[n++], band.values.data(), block);
+            write_value_block(out, block.data(), c);
+        }
 }
 
 }  // namespace
@@ -76,13 +84,19 @@ int main(int argc, char** argv)
     read_images(run);
     check_level(run, sig.level);
     setup_transform(run, setting_of(sig));
-    block_buffer block = allocate_block(run.image);
-    // Only the trees are needed: each image's rows go once transformed.
-    node_ptr received = decompose(std::move(run.image), sig.level);
-    node_ptr original = decompose(std::move(run.original_image), sig.level);
+    const std::size_t capacity =
+        static_cast<std::size_t>(run.image.cols()) * static_cast<std::size_t>(run.image.rows()) / 4;
+    // The original's tree gives the positions and goes before the received
+    // image is decomposed, which keeps only the coefficients there.
+    xa_plan plan;
+    {
+        node_ptr original = decompose(std::move(run.original_image), sig.level);
+        plan = plan_extraction(original.get(), sig, capacity, run.options.verbosity);
+    }
+    pick_coefficients(std::move(run.image), plan.picks);
 
     begin_output(run);
     std::fprintf(run.out, "XAWM\n%d\n%d\n", sig.n, 3 * sig.level);
-    extract_tree(received.get(), original.get(), sig, block, run.out, run.options.verbosity);
+    write_blocks(plan, run.out);
     return finish_wavelet_tool(run);
 }

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <new>
+#include <utility>
 
 #include "diag.h"
 #include "ki_method.h"
@@ -114,24 +116,57 @@ int xa_embed_subband(wavelet_node* node, int type, double alpha, const std::vect
     return count;
 }
 
-int xa_extract_subband(const wavelet_node* received, const wavelet_node* original, int type,
-                       double alpha, std::vector<double>& values, std::size_t capacity,
-                       int verbosity)
+xa_band_plan xa_plan_subband(const wavelet_node* original, int type, double alpha,
+                             std::vector<std::size_t>& at, std::size_t capacity, int verbosity)
 {
-    const double_image& r = *received->band;
     const double_image& o = *original->band;
     scan_ranks ranks = rank_significant(o);
     if (ranks.found.size() > capacity)
         fail("more coefficients in a band than a first-level band holds\n");
-    values.resize(ranks.found.size());
+    xa_band_plan plan;
+    plan.alpha = alpha;
+    try {
+        plan.original.reserve(ranks.found.size());
+        plan.rank.reserve(ranks.found.size());
+    } catch (const std::bad_alloc&) {
+        fail("malloc() failed\n\n");
+    }
     for_each_ranked(ranks, [&](std::size_t i, std::size_t k) {
-        const double oc = o.data[i];
-        values[k] = (r.data[i] - oc) / (alpha * std::pow(std::fabs(oc), extract_exponent));
+        plan.original.push_back(o.data[i]);
+        plan.rank.push_back(k);
     });
-    const int count = static_cast<int>(values.size());
+    at = std::move(ranks.found);
     if (verbosity >= 4)
         std::fprintf(stderr, "%s: extracting %s%d, size %d x %d; extracted %d coeffs.\n",
-                     program_name(), subband_name(type), received->level, r.width, r.height,
-                     count);
-    return count;
+                     program_name(), subband_name(type), original->level, o.width, o.height,
+                     static_cast<int>(at.size()));
+    return plan;
+}
+
+int xa_plan_values(const xa_band_plan& plan, const double* r, std::vector<double>& values)
+{
+    try {
+        values.resize(plan.original.size());
+    } catch (const std::bad_alloc&) {
+        fail("malloc() failed\n\n");
+    }
+    for (std::size_t j = 0; j < plan.original.size(); ++j) {
+        const double oc = plan.original[j];
+        values[plan.rank[j]] =
+            (r[j] - oc) / (plan.alpha * std::pow(std::fabs(oc), extract_exponent));
+    }
+    return static_cast<int>(values.size());
+}
+
+int xa_extract_subband(const wavelet_node* received, const wavelet_node* original, int type,
+                       double alpha, std::vector<double>& values, std::size_t capacity,
+                       int verbosity)
+{
+    std::vector<std::size_t> at;
+    const xa_band_plan plan = xa_plan_subband(original, type, alpha, at, capacity, verbosity);
+    std::vector<double> r;
+    r.reserve(at.size());
+    for (const std::size_t i : at)
+        r.push_back(received->band->data[i]);
+    return xa_plan_values(plan, r.data(), values);
 }

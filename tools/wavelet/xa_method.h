@@ -41,3 +41,18 @@ int xa_embed_subband(wavelet_node* node, int type, double alpha, const std::vect
 int xa_extract_subband(const wavelet_node* received, const wavelet_node* original, int type,
                        double alpha, std::vector<double>& values, std::size_t capacity,
                        int verbosity);
+
+// The same in two steps, for a received band known only at some positions:
+// the original's side of one band (its significant positions go to `at`,
+// row by row; the capacity check and the verbose line are made here), then
+// the values from the received coefficients at those positions.
+struct xa_band_plan {
+    std::vector<double> original;  // o at each position of `at`
+    std::vector<std::size_t> rank;  // the scan-order place of each
+    double alpha = 0.0;
+};
+xa_band_plan xa_plan_subband(const wavelet_node* original, int type, double alpha,
+                             std::vector<std::size_t>& at, std::size_t capacity, int verbosity);
+// values (resized to the plan's count) from r[j], the received coefficient
+// at the j-th position; returns the count.
+int xa_plan_values(const xa_band_plan& plan, const double* r, std::vector<double>& values);

@@ -4,7 +4,8 @@
 // block per level of the deepest decomposition the image allows.
 #include <algorithm>
 #include <cstdio>
-#include <exception>
+#include <array>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -38,25 +39,35 @@ const wavelet_tool zh_extract_tool = {
     .binary_output = false,
 };
 
-// The value array of every level: a level yields at most min(n, 3 x count)
-// values, and the first level's bands are the largest, so a huge n from the
-// file costs no memory.
-struct level_values {
-    std::vector<double> values;
-    std::size_t capacity = 0;
+// The most values of a level: min(n, 3 x count), and the first level's
+// bands are the largest, so a huge n from the file costs no memory.
+std::size_t value_capacity(const wavelet_node* root, int n)
+{
+    return n > 0 && root->next
+               ? std::min(static_cast<std::size_t>(n), 3 * root->lh->band->data.size())
+               : 0;
+}
+
+// The original's side of every level, finest first; `picks` holds the
+// marks' positions for the received image (the LL band carries none).
+struct zh_plan {
+    tree_picks picks;
+    std::vector<zh_level_plan> levels;
 };
 
-level_values allocate_values(const wavelet_node* root, int n)
+zh_plan plan_extraction(wavelet_node* original, int n)
 {
-    level_values v;
-    if (n > 0 && root->next)
-        v.capacity = std::min(static_cast<std::size_t>(n), 3 * root->lh->band->data.size());
-    try {
-        v.values.reserve(v.capacity);
-    } catch (const std::exception&) {
-        fail("malloc() failed\n\n");
-    }
-    return v;
+    zh_plan plan;
+    const std::size_t capacity = value_capacity(original, n);
+    plan.picks.detail.resize(static_cast<std::size_t>(tree_levels(original)));
+    for_each_detail_level(original, [&](wavelet_node* o, int level) {
+        std::vector<std::size_t> at[3];
+        plan.levels.push_back(zh_plan_level(o, n, capacity, at));
+        std::array<picked_band, 3>& picks = plan.picks.detail[static_cast<std::size_t>(level - 1)];
+        for (std::size_t b = 0; b < 3; ++b)
+            picks[b].at = std::move(at[b]);
+    });
+    return plan;
 }
 
 }  // namespace
@@ -70,15 +81,24 @@ int main(int argc, char** argv)
     wavelet_setting setting = setting_of(sig);
     setting.level = check_level(run, sig.level);
     setup_transform(run, setting);
-    node_ptr received = decompose(std::move(run.image), setting.level);
-    node_ptr original = decompose(std::move(run.original_image), setting.level);
-    level_values out = allocate_values(original.get(), sig.n);
+    // The original's tree gives the marks and goes before the received
+    // image is decomposed, which keeps only the coefficients there.
+    zh_plan plan;
+    {
+        node_ptr original = decompose(std::move(run.original_image), setting.level);
+        plan = plan_extraction(original.get(), sig.n);
+    }
+    pick_coefficients(std::move(run.image), plan.picks);
 
     begin_output(run);
     std::fprintf(run.out, "ZHWM\n%d\n%d\n", sig.n, sig.level);
-    for_each_detail_level(received.get(), original.get(), [&](wavelet_node* r, wavelet_node* o, int) {
-        const int u = zh_extract_level(r, o, sig.alpha, sig.n, out.values, out.capacity);
-        write_value_block(run.out, out.values.data(), u);
-    });
+    std::vector<double> values;
+    for (std::size_t l = 0; l < plan.levels.size(); ++l) {
+        const std::array<picked_band, 3>& picks = plan.picks.detail[l];
+        const double* const r[3] = {picks[0].values.data(), picks[1].values.data(),
+                                    picks[2].values.data()};
+        const int u = zh_plan_values(plan.levels[l], sig.alpha, r, values);
+        write_value_block(run.out, values.data(), u);
+    }
     return finish_wavelet_tool(run);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <new>
 #include <utility>
 
 #include "diag.h"
@@ -205,20 +206,56 @@ void zh_embed_level(wavelet_node* level, double alpha, const std::vector<double>
     }
 }
 
+zh_level_plan zh_plan_level(const wavelet_node* original, int n, std::size_t capacity,
+                            std::vector<std::size_t> (&at)[3])
+{
+    zh_level_plan plan;
+    if (n <= 0)
+        return plan;
+    const zh_marks m = zh_level_marks(original, n);
+    if (m.marks.size() > capacity)
+        fail("more marked coefficients than the value array holds\n");
+    const level_bands o(original);
+    try {
+        for (const zh_mark& mark : m.marks) {
+            plan.original.push_back(o.band[mark.band]->data[mark.i]);
+            plan.band.push_back(mark.band);
+            plan.pick.push_back(at[mark.band].size());
+            at[mark.band].push_back(mark.i);
+        }
+    } catch (const std::bad_alloc&) {
+        fail("malloc() failed\n\n");
+    }
+    return plan;
+}
+
+int zh_plan_values(const zh_level_plan& plan, double alpha, const double* const (&r)[3],
+                   std::vector<double>& values)
+{
+    values.clear();
+    try {
+        values.reserve(plan.original.size());
+    } catch (const std::bad_alloc&) {
+        fail("malloc() failed\n\n");
+    }
+    for (std::size_t k = 0; k < plan.original.size(); ++k) {
+        const double oc = plan.original[k];
+        const double rc = r[plan.band[k]][plan.pick[k]];
+        values.push_back(oc == 0 ? 0.0 : (rc / oc - 1) / alpha);
+    }
+    return static_cast<int>(values.size());
+}
+
 int zh_extract_level(const wavelet_node* received, const wavelet_node* original, double alpha,
                      int n, std::vector<double>& values, std::size_t capacity)
 {
-    values.clear();
-    if (n <= 0)
-        return 0;
-    const zh_marks m = zh_level_marks(original, n);
-    const level_bands o(original);
+    std::vector<std::size_t> at[3];
+    const zh_level_plan plan = zh_plan_level(original, n, capacity, at);
     const level_bands r(received);
-    for (const zh_mark& at : m.marks) {
-        if (values.size() >= capacity)
-            fail("more marked coefficients than the value array holds\n");
-        const double oc = o.band[at.band]->data[at.i];
-        values.push_back(oc == 0 ? 0.0 : (r.band[at.band]->data[at.i] / oc - 1) / alpha);
-    }
-    return static_cast<int>(values.size());
+    std::vector<double> picked[3];
+    for (int b = 0; b < 3; ++b)
+        for (const std::size_t i : at[b])
+            picked[b].push_back(r.band[b]->data[i]);
+    const double* const rows[3] = {picked[0].data(), picked[1].data(), picked[2].data()};
+    return zh_plan_values(plan, alpha, rows, values);
 }

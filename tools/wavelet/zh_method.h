@@ -104,3 +104,17 @@ void zh_embed_level(wavelet_node* level, double alpha, const std::vector<double>
 // capacity values are stored; returns the count.
 int zh_extract_level(const wavelet_node* received, const wavelet_node* original, double alpha,
                      int n, std::vector<double>& values, std::size_t capacity);
+
+// The same in two steps, for a received level known only at some
+// positions: the original's side (its marks' positions go to at[band], the
+// capacity check is made here), then the values from r[band][j], the
+// received coefficient at the j-th position of the band's list.
+struct zh_level_plan {
+    std::vector<double> original;  // o at each mark, in marking order
+    std::vector<int> band;          // the band of each mark
+    std::vector<std::size_t> pick;  // its place in at[band]
+};
+zh_level_plan zh_plan_level(const wavelet_node* original, int n, std::size_t capacity,
+                            std::vector<std::size_t> (&at)[3]);
+int zh_plan_values(const zh_level_plan& plan, double alpha, const double* const (&r)[3],
+                   std::vector<double>& values);
