@@ -15,6 +15,7 @@ namespace {
 const char* prog = "";
 }
 
+#ifndef PGM_WATERMARK_FUZZ
 namespace {
 
 // An allocation that cannot be met ends the run as any other refusal, with
@@ -22,6 +23,7 @@ namespace {
 void out_of_memory() { fail("not enough memory\n"); }
 
 }  // namespace
+#endif
 
 void set_program_name(const char* argv0)
 {
