@@ -195,10 +195,10 @@ std::vector<gray> gray_row_buffer(int cols)
 void read_images(wavelet_run& run)
 {
     const sample_use use = run.tool->samples;
-    const pgm_header in_header = read_pgm_header(run.input);
+    const pgm_header in_header = read_pgm_header(run.input, run.input_name.c_str());
     check_sample_depth(in_header, use, "input", run.input_name.c_str());
     if (run.tool->takes_original) {
-        const pgm_header orig_header = read_pgm_header(run.original);
+        const pgm_header orig_header = read_pgm_header(run.original, run.original_name.c_str());
         check_sample_depth(orig_header, use, "original", run.original_name.c_str());
         check_same_size(in_header, orig_header, run.input_name.c_str(), run.original_name.c_str());
         // Row by row in turn, input row i, then original row i: the file that
