@@ -43,8 +43,10 @@ private:
     gray maxval_ = 0;
 };
 
-// Handles Netpbm's own options and removes them from the arguments; call
-// first thing in main of an image program.
+// Handles Netpbm's own options and removes them from the arguments, and
+// lets Netpbm's error texts print as Netpbm prints them but for a header cut
+// at max_header_bytes, which gets its own line; call first thing in main of
+// an image program.
 void image_program_init(int* argc, char** argv);
 
 // Reads one PGM (plain or raw) image; `name` names it in messages.
