@@ -115,9 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned variant = in.selector / 6;
     fuzz::refusable([&] {
         switch (in.selector % 6) {
-        case 0: (void)sample_sum(read_gray_image(input.get())); break;
+        case 0: (void)sample_sum(read_gray_image(input.get(), "input.pgm")); break;
         case 1: {
-            const pgm_header h = read_pgm_header(input.get());
+            const pgm_header h = read_pgm_header(input.get(), "input.pgm");
             (void)sample_sum(read_gray_rows(input.get(), h));
             break;
         }

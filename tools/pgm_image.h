@@ -43,12 +43,14 @@ private:
     gray maxval_ = 0;
 };
 
-// Handles Netpbm's own options and removes them from the arguments; call
-// first thing in main of an image program.
+// Handles Netpbm's own options and removes them from the arguments, and
+// lets Netpbm's error texts print as Netpbm prints them but for a header cut
+// at max_header_bytes, which gets its own line; call first thing in main of
+// an image program.
 void image_program_init(int* argc, char** argv);
 
-// Reads one PGM (plain or raw) image.
-gray_image read_gray_image(std::FILE* in);
+// Reads one PGM (plain or raw) image; `name` names it in messages.
+gray_image read_gray_image(std::FILE* in, const char* name);
 
 // The same in two steps, for programs that compare the headers of two
 // images before reading any row.
@@ -58,8 +60,17 @@ struct pgm_header {
     gray maxval = 0;
     int format = 0;
 };
-// Refuses an image with 0 columns or 0 rows.
-pgm_header read_pgm_header(std::FILE* in);
+// Longest image header read, comments included. A header is a magic
+// number, three numbers and what comment lines an image tool writes: well
+// under a kilobyte in practice; the bound takes any real header and ends a
+// header that never ends (a comment from a device or a pipe without end)
+// after a read of under a millisecond.
+constexpr std::size_t max_header_bytes = 65536;
+// Reads the header through Netpbm, never more of the stream than Netpbm
+// takes, so the rows follow on `in` as they stand. Refuses a header longer
+// than max_header_bytes ("image header of <name> longer than 65536 bytes")
+// and an image with 0 columns or 0 rows.
+pgm_header read_pgm_header(std::FILE* in, const char* name);
 // How a program uses an image's samples: the marking rules work on 8-bit
 // samples 0..255, so an embedder takes maxval 255 only; a measuring tool
 // (extractor, detector, difference tool) takes any maxval up to 255.

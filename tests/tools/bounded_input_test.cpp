@@ -3,8 +3,9 @@
 // bound and refuses the file with one message, status 1, whether the file
 // is a device without end (/dev/zero), a pipe that goes on writing or a
 // file with a line far past the bound. A run that read on would hang and
-// be ended by the suite's timeout. Filter taps that are NaN or infinite are
-// refused like any other bad coefficient.
+// be ended by the suite's timeout. An image header (Netpbm's read) stops
+// at its bound in the same way, for every kind of image reader. Filter taps
+// that are NaN or infinite are refused like any other bad coefficient.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,21 +25,23 @@ namespace {
 
 const std::string camera = data_path("images/camera.pgm");
 
-// A pipe at `path` whose writer writes 'a' without end until its reader has
-// gone (the writer's SIGPIPE is blocked, so its write fails instead).
+// A pipe at `path` whose writer writes `prefix`, then `chunk` without end
+// until its reader has gone (the writer's SIGPIPE is blocked, so its write
+// fails instead).
 class endless_pipe {
 public:
-    explicit endless_pipe(std::string path) : path_(std::move(path))
+    explicit endless_pipe(std::string path, std::string prefix = "", std::string chunk = std::string(4096, 'a'))
+        : path_(std::move(path))
     {
         EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
-        writer_ = std::thread([this] {
+        writer_ = std::thread([this, prefix = std::move(prefix), chunk = std::move(chunk)] {
             sigset_t pipe_signal;
             sigemptyset(&pipe_signal);
             sigaddset(&pipe_signal, SIGPIPE);
             pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
             const int fd = open(path_.c_str(), O_WRONLY);
-            const std::string chunk(4096, 'a');
-            while (fd >= 0 && write(fd, chunk.data(), chunk.size()) > 0) {
+            bool open = fd >= 0 && (prefix.empty() || write(fd, prefix.data(), prefix.size()) > 0);
+            while (open && write(fd, chunk.data(), chunk.size()) > 0) {
             }
             if (fd >= 0)
                 close(fd);
@@ -171,6 +174,139 @@ TEST_P(bounded_input, endless_pipe_is_refused)
 }
 
 INSTANTIATE_TEST_SUITE_P(every_reader, bounded_input, ::testing::ValuesIn(readers), case_name{});
+
+// ---- image headers ----------------------------------------------------------------
+
+// A reader of one image: "@IN" in the arguments stands for the image under
+// test; a reader without it takes the image on standard input.
+struct image_reader {
+    std::string what;
+    std::string program;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const image_reader& r, std::ostream* os) { *os << r.what; }
+
+// One of every family of image readers: difference tools, wavelet and block
+// embedders and extractors (the image operand and the -i original), and the
+// cosine tools on standard input.
+const std::vector<image_reader> image_readers = {
+    {"pixel_diff_operand", "pixel_diff", {"-i", camera, "@IN"}},
+    {"pixel_diff_original", "pixel_diff", {"-i", "@IN", camera}},
+    {"ki_embed_operand", "ki_embed", {"-s", "@s.kisg", "@IN"}},
+    {"xa_extract_original", "xa_extract", {"-s", "@s.xasg", "-i", "@IN", camera}},
+    {"fr2_embed_operand", "fr2_embed", {"-s", "@s.fr2sg", "@IN"}},
+    {"haar_fct_embed_stdin", "haar_fct_embed", {}},
+};
+
+bool reads_stdin(const image_reader& r) { return r.args.empty(); }
+
+std::string repeated(const std::string& piece, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+// Headers that never end: the start of the header, then a piece repeated
+// without end.
+struct endless_header {
+    std::string what;
+    std::string start;
+    std::string piece;
+};
+
+const std::vector<endless_header> endless_headers = {
+    {"comment", "P5\n#", std::string(4096, 'c')},
+    {"comment_lines", "P5\n", repeated("#\n", 2048)},
+    {"comment_after_width", "P5\n512 #", repeated("# ", 2048)},
+};
+
+// The camera image with a comment of `length` characters after its magic
+// number: a header of length + 17 bytes.
+std::string commented_camera(std::size_t length)
+{
+    const std::string plain = read_file(camera);
+    const std::string header = "P5\n512 512\n255\n";
+    EXPECT_EQ(plain.rfind(header, 0), 0u);
+    return "P5\n#" + std::string(length, 'c') + "\n512 512\n255\n" + plain.substr(header.size());
+}
+
+std::vector<std::string> args_on(const image_reader& r, const std::string& image_name)
+{
+    std::vector<std::string> args;
+    for (const std::string& a : r.args)
+        args.push_back(a == "@IN" ? image_name : a);
+    return args;
+}
+
+// The refused run of `r` on the image `image_name` (a scratch name), or on
+// standard input `input`.
+refusal header_refusal(const image_reader& r, const std::string& image_name, const std::string& input = "")
+{
+    return {.what = r.what + " on " + image_name,
+            .program = r.program,
+            .args = args_on(r, image_name),
+            .message = "image header of " + (reads_stdin(r) ? "(stdin)" : image_name) + " longer than 65536 bytes\n",
+            .files = good_files,
+            .input = input};
+}
+
+// The run of `r` on an image given as bytes: the scratch file in.pgm, or
+// standard input.
+tool_result run_on(const image_reader& r, const std::string& image)
+{
+    scratch_dir dir;
+    for (const scratch_file& f : good_files)
+        write_file(dir.file(f.name), f.bytes);
+    write_file(dir.file("in.pgm"), image);
+    std::vector<std::string> args;
+    for (const std::string& a : args_on(r, "@in.pgm"))
+        args.push_back(expand_scratch(a, dir));
+    return run_tool(r.program, args, reads_stdin(r) ? image : "");
+}
+
+class bounded_header : public ::testing::TestWithParam<image_reader> {};
+
+TEST_P(bounded_header, header_without_end_is_refused)
+{
+    const image_reader& r = GetParam();
+    for (const endless_header& h : endless_headers) {
+        SCOPED_TRACE(h.what);
+        if (reads_stdin(r)) {
+            // far past the bound: the run stops reading it there
+            run_refusal(header_refusal(r, "", h.start + repeated(h.piece, 1 + 1000000 / h.piece.size())));
+            continue;
+        }
+        scratch_dir dir;
+        const endless_pipe pipe(dir.file("pipe"), h.start, h.piece);
+        run_refusal(header_refusal(r, "@pipe"), dir);
+    }
+}
+
+// A long comment is part of the image: a header of up to 65536 bytes is
+// taken and the run's output is the plain image's; one byte more is refused.
+TEST_P(bounded_header, long_comment_is_read_up_to_the_bound)
+{
+    const image_reader& r = GetParam();
+    const tool_result plain = run_on(r, read_file(camera));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_FALSE(plain.out.empty());
+    for (const std::size_t length : {std::size_t{10000}, std::size_t{65536 - 17}}) {
+        SCOPED_TRACE(length);
+        const tool_result commented = run_on(r, commented_camera(length));
+        EXPECT_EQ(commented.status, 0);
+        EXPECT_EQ(commented.err, plain.err);
+        EXPECT_TRUE(commented.out == plain.out);
+    }
+    const std::string over = commented_camera(65536 - 16);
+    refusal c = header_refusal(r, "@in.pgm", reads_stdin(r) ? over : "");
+    c.files.push_back({"in.pgm", over});
+    run_refusal(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(every_image_reader, bounded_header, ::testing::ValuesIn(image_readers), case_name{});
 
 // ---- filter taps ------------------------------------------------------------------
 

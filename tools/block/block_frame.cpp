@@ -62,7 +62,7 @@ gray_image read_block_image(block_run& run,
                             const std::function<void(const pgm_header&)>& check_header)
 {
     // The sizes are tested on the header, before any row is read.
-    const pgm_header h = read_pgm_header(run.in);
+    const pgm_header h = read_pgm_header(run.in, run.in_name.c_str());
     check_sample_depth(h, run.samples, "input", run.in_name.c_str());
     check_header(h);
     gray_image img = read_gray_rows(run.in, h);

@@ -51,7 +51,7 @@ void cosine_program_init(int* argc, char** argv)
 
 int_matrix read_square_image(int& side, tool_role role)
 {
-    const pgm_header h = read_pgm_header(stdin);
+    const pgm_header h = read_pgm_header(stdin, "(stdin)");
     check_sample_depth(h, role == tool_role::embedder ? sample_use::mark : sample_use::measure,
                        "input", "(stdin)");
     const gray_image img = read_gray_rows(stdin, h);

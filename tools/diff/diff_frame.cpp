@@ -97,13 +97,13 @@ diff_run start_diff_tool(int argc, char** argv, const diff_tool& tool, const dif
 
 void read_diff_headers(diff_run& run)
 {
-    run.input_header = read_pgm_header(run.input);
+    run.input_header = read_pgm_header(run.input, run.input_name.c_str());
     check_sample_depth(run.input_header, sample_use::measure, "input", run.input_name.c_str());
     if (run.zero_original) {
         run.original_header = run.input_header;
         return;
     }
-    run.original_header = read_pgm_header(run.original);
+    run.original_header = read_pgm_header(run.original, run.original_name.c_str());
     check_sample_depth(run.original_header, sample_use::measure, "original",
                        run.original_name.c_str());
     check_same_size(run.input_header, run.original_header, run.input_name.c_str(),

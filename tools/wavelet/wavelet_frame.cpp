@@ -211,10 +211,10 @@ void reserve_run_memory(const wavelet_run& run, const pgm_header& header)
 void read_images(wavelet_run& run)
 {
     const sample_use use = run.tool->samples;
-    const pgm_header in_header = read_pgm_header(run.input);
+    const pgm_header in_header = read_pgm_header(run.input, run.input_name.c_str());
     check_sample_depth(in_header, use, "input", run.input_name.c_str());
     if (run.tool->takes_original) {
-        const pgm_header orig_header = read_pgm_header(run.original);
+        const pgm_header orig_header = read_pgm_header(run.original, run.original_name.c_str());
         check_sample_depth(orig_header, use, "original", run.original_name.c_str());
         check_same_size(in_header, orig_header, run.input_name.c_str(), run.original_name.c_str());
         reserve_run_memory(run, in_header);

@@ -122,7 +122,7 @@ TEST(zh_level_threshold, real_levels_of_camera)
 {
     std::FILE* f = std::fopen(data_path("images/camera.pgm").c_str(), "rb");
     ASSERT_NE(f, nullptr);
-    gray_image image = read_gray_image(f);
+    gray_image image = read_gray_image(f, "camera.pgm");
     std::fclose(f);
     ASSERT_EQ(init_dwt(image.cols(), image.rows(), PGM_WATERMARK_FILTER_FILE, 1, 7, 2), 0);
     node_ptr root = forward_dwt(image.data());
