@@ -93,7 +93,7 @@ byte_image camera_bytes()
 {
     std::FILE* f = std::fopen(data_path("images/camera.pgm").c_str(), "rb");
     EXPECT_NE(f, nullptr);
-    const gray_image image = read_gray_image(f);
+    const gray_image image = read_gray_image(f, "camera.pgm");
     std::fclose(f);
     byte_image bytes(image.cols(), image.maxval());
     for (int r = 0; r < image.rows(); ++r)
