@@ -368,9 +368,20 @@ void deviate_loop(int runs)
             [&] { return got == want; });
 }
 
+// The basis of the block DCT, written out as the plain loops use it.
+void dct8_basis(double c[8][8])
+{
+    const double pi = 4.0 * std::atan(1.0);
+    for (int u = 0; u < 8; ++u)
+        for (int j = 0; j < 8; ++j)
+            c[u][j] = u == 0 ? 1.0 / std::sqrt(8.0) : std::sqrt(0.25) * std::cos((2 * j + 1) * u * pi / 16.0);
+}
+
 // Forward 8 x 8 block DCTs over a plane, one element a sample, beside the
-// two products written as plain loops.
-void block_dct_loop(int runs)
+// two products written as plain loops; then the inverse of those
+// coefficients back into samples, beside the same plain loops with the
+// rounding and clipping.
+void block_dct_loops(int runs)
 {
     std::vector<int> plane(samples);
     std::mt19937 gen(9);
@@ -380,11 +391,8 @@ void block_dct_loop(int runs)
     for (int y = 0; y < height; ++y)
         rows[y] = plane.data() + static_cast<std::size_t>(y) * width;
     init_dct8_matrices();
-    const double pi = 4.0 * std::atan(1.0);
     double c[8][8];
-    for (int u = 0; u < 8; ++u)
-        for (int j = 0; j < 8; ++j)
-            c[u][j] = u == 0 ? 1.0 / std::sqrt(8.0) : std::sqrt(0.25) * std::cos((2 * j + 1) * u * pi / 16.0);
+    dct8_basis(c);
     const std::size_t blocks = samples / 64;
     std::vector<double> got(samples), want(samples);
     dmatrix out = alloc_dblock8();
@@ -421,6 +429,46 @@ void block_dct_loop(int runs)
                     }
             },
             [&] { return blocks * 64 == samples && got == want; });
+
+    std::vector<int> back(samples), back_plain(samples);
+    std::vector<int*> back_rows(height);
+    for (int y = 0; y < height; ++y)
+        back_rows[y] = back.data() + static_cast<std::size_t>(y) * width;
+    compare("block_dct inverse", samples, runs,
+            [&] {
+                std::size_t at = 0;
+                for (int y = 0; y < height; y += 8)
+                    for (int x = 0; x < width; x += 8, at += 64) {
+                        for (int u = 0; u < 8; ++u)
+                            for (int v = 0; v < 8; ++v)
+                                out[u][v] = want[at + 8 * u + v];
+                        put_dct_block8(out, back_rows.data(), x, y);
+                    }
+            },
+            [&] {
+                std::size_t at = 0;
+                for (int y = 0; y < height; y += 8)
+                    for (int x = 0; x < width; x += 8, at += 64) {
+                        double t[8][8];
+                        for (int r = 0; r < 8; ++r)
+                            for (int v = 0; v < 8; ++v) {
+                                double sum = 0.0;
+                                for (int s = 0; s < 8; ++s)
+                                    sum = sum + want[at + 8 * r + s] * c[s][v];
+                                t[r][v] = sum;
+                            }
+                        for (int u = 0; u < 8; ++u)
+                            for (int v = 0; v < 8; ++v) {
+                                double sum = 0.0;
+                                for (int s = 0; s < 8; ++s)
+                                    sum = sum + c[s][u] * t[s][v];
+                                const int r = round_half_away(sum + 128.0);
+                                back_plain[static_cast<std::size_t>(y + u) * width + x + v] =
+                                    r > 255 ? 255 : r < 0 ? 0 : r;
+                            }
+                    }
+            },
+            [&] { return back == back_plain && back == plane; });
 }
 
 }  // namespace
@@ -447,6 +495,6 @@ int main(int argc, char** argv)
     kernel_loops(runs, "8 taps", d4, d4h);
     product_loop(runs);
     deviate_loop(runs);
-    block_dct_loop(runs);
+    block_dct_loops(runs);
     return failures == 0 ? 0 : 1;
 }
