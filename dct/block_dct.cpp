@@ -117,13 +117,31 @@ void pair_products(const matrix8& at, const pair_table& m, double* const* out)
     }
 }
 
-// The samples less 128: x[r][s], or transposed into x[s][r].
-template <bool transposed, typename Sample>
-VECTOR_BODY void shifted_samples(const Sample* const rows[8], matrix8& x)
+// The samples less 128, x[r][s], L of a row converted side by side (each
+// conversion is exact, as through long long), or transposed into x[s][r].
+template <typename Sample, int L>
+struct sample_lanes {
+    typedef Sample type __attribute__((vector_size(L * sizeof(Sample))));
+};
+
+template <int L, typename Sample>
+VECTOR_BODY void shifted_rows(const Sample* const rows[8], matrix8& x)
+{
+    for (int r = 0; r < 8; ++r)
+        for (int s = 0; s < 8; s += L) {
+            typename sample_lanes<Sample, L>::type in;
+            __builtin_memcpy(&in, rows[r] + s, sizeof in);
+            const double_lanes<L> shifted = __builtin_convertvector(in, double_lanes<L>) - 128.0;
+            store_lanes<L>(&x[r][s], shifted);
+        }
+}
+
+template <typename Sample>
+void shifted_columns(const Sample* const rows[8], matrix8& xt)
 {
     for (int r = 0; r < 8; ++r)
         for (int s = 0; s < 8; ++s)
-            (transposed ? x[s][r] : x[r][s]) = static_cast<double>(static_cast<long long>(rows[r][s])) - 128.0;
+            xt[s][r] = static_cast<double>(static_cast<long long>(rows[r][s])) - 128.0;
 }
 
 // Forward transform: T[r][v] = sum_s (X[r][s] - 128) C[v][s], then
@@ -132,7 +150,7 @@ template <typename Sample>
 VECTOR_TARGET_AVX512 void forward_avx512(const Sample* const rows[8], double* const* out)
 {
     matrix8 x;
-    shifted_samples<false>(rows, x);
+    shifted_rows<8>(rows, x);
     row_lane_products<8>(x, basis, basis_t, out);
 }
 
@@ -140,7 +158,7 @@ template <typename Sample>
 VECTOR_TARGET_AVX2 void forward_avx2(const Sample* const rows[8], double* const* out)
 {
     matrix8 x;
-    shifted_samples<false>(rows, x);
+    shifted_rows<4>(rows, x);
     row_lane_products<4>(x, basis, basis_t, out);
 }
 
@@ -148,7 +166,7 @@ template <typename Sample>
 void forward_plain(const Sample* const rows[8], double* const* out)
 {
     matrix8 xt;
-    shifted_samples<true>(rows, xt);
+    shifted_columns(rows, xt);
     pair_products(xt, basis_pairs, out);
 }
 
