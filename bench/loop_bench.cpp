@@ -368,9 +368,52 @@ void deviate_loop(int runs)
             [&] { return got == want; });
 }
 
+// The basis of the block DCT, written out as the plain loops use it.
+void dct8_basis(double c[8][8])
+{
+    const double pi = 4.0 * std::atan(1.0);
+    for (int u = 0; u < 8; ++u)
+        for (int j = 0; j < 8; ++j)
+            c[u][j] = u == 0 ? 1.0 / std::sqrt(8.0) : std::sqrt(0.25) * std::cos((2 * j + 1) * u * pi / 16.0);
+}
+
+// o = M A M^T as plain loops: T[r][v] = sum_s A[r][s] M[v][s], then
+// o[u][v] = sum_s M[u][s] T[s][v].
+void plain_products(const double a[8][8], const double m[8][8], double o[8][8])
+{
+    double t[8][8];
+    for (int r = 0; r < 8; ++r)
+        for (int v = 0; v < 8; ++v) {
+            double sum = 0.0;
+            for (int s = 0; s < 8; ++s)
+                sum = sum + a[r][s] * m[v][s];
+            t[r][v] = sum;
+        }
+    for (int u = 0; u < 8; ++u)
+        for (int v = 0; v < 8; ++v) {
+            double sum = 0.0;
+            for (int s = 0; s < 8; ++s)
+                sum = sum + m[u][s] * t[s][v];
+            o[u][v] = sum;
+        }
+}
+
+// block(x, y, at) for every 8 x 8 block of the plane, at = 64 per block
+// before it.
+template <class Block>
+void each_block(Block&& block)
+{
+    std::size_t at = 0;
+    for (int y = 0; y < height; y += 8)
+        for (int x = 0; x < width; x += 8, at += 64)
+            block(x, y, at);
+}
+
 // Forward 8 x 8 block DCTs over a plane, one element a sample, beside the
-// two products written as plain loops.
-void block_dct_loop(int runs)
+// two products written as plain loops; then the inverse of those
+// coefficients back into samples, beside the same plain loops with the
+// rounding and clipping.
+void block_dct_loops(int runs)
 {
     std::vector<int> plane(samples);
     std::mt19937 gen(9);
@@ -380,47 +423,65 @@ void block_dct_loop(int runs)
     for (int y = 0; y < height; ++y)
         rows[y] = plane.data() + static_cast<std::size_t>(y) * width;
     init_dct8_matrices();
-    const double pi = 4.0 * std::atan(1.0);
-    double c[8][8];
+    double c[8][8], ct[8][8];
+    dct8_basis(c);
     for (int u = 0; u < 8; ++u)
         for (int j = 0; j < 8; ++j)
-            c[u][j] = u == 0 ? 1.0 / std::sqrt(8.0) : std::sqrt(0.25) * std::cos((2 * j + 1) * u * pi / 16.0);
-    const std::size_t blocks = samples / 64;
+            ct[j][u] = c[u][j];
     std::vector<double> got(samples), want(samples);
     dmatrix out = alloc_dblock8();
     compare("block_dct forward", samples, runs,
             [&] {
-                std::size_t at = 0;
-                for (int y = 0; y < height; y += 8)
-                    for (int x = 0; x < width; x += 8, at += 64) {
-                        get_dct_block8(rows.data(), x, y, out);
-                        for (int u = 0; u < 8; ++u)
-                            for (int v = 0; v < 8; ++v)
-                                got[at + 8 * u + v] = out[u][v];
-                    }
+                each_block([&](int x, int y, std::size_t at) {
+                    get_dct_block8(rows.data(), x, y, out);
+                    for (int u = 0; u < 8; ++u)
+                        for (int v = 0; v < 8; ++v)
+                            got[at + 8 * u + v] = out[u][v];
+                });
             },
             [&] {
-                std::size_t at = 0;
-                for (int y = 0; y < height; y += 8)
-                    for (int x = 0; x < width; x += 8, at += 64) {
-                        double t[8][8];
-                        for (int r = 0; r < 8; ++r)
-                            for (int v = 0; v < 8; ++v) {
-                                double sum = 0.0;
-                                for (int s = 0; s < 8; ++s)
-                                    sum = sum + (static_cast<double>(rows[y + r][x + s]) - 128.0) * c[v][s];
-                                t[r][v] = sum;
-                            }
-                        for (int u = 0; u < 8; ++u)
-                            for (int v = 0; v < 8; ++v) {
-                                double sum = 0.0;
-                                for (int s = 0; s < 8; ++s)
-                                    sum = sum + c[u][s] * t[s][v];
-                                want[at + 8 * u + v] = sum;
-                            }
-                    }
+                each_block([&](int x, int y, std::size_t at) {
+                    double a[8][8], o[8][8];
+                    for (int r = 0; r < 8; ++r)
+                        for (int s = 0; s < 8; ++s)
+                            a[r][s] = static_cast<double>(rows[y + r][x + s]) - 128.0;
+                    plain_products(a, c, o);
+                    for (int u = 0; u < 8; ++u)
+                        for (int v = 0; v < 8; ++v)
+                            want[at + 8 * u + v] = o[u][v];
+                });
             },
-            [&] { return blocks * 64 == samples && got == want; });
+            [&] { return got == want; });
+
+    std::vector<int> back(samples), back_plain(samples);
+    std::vector<int*> back_rows(height);
+    for (int y = 0; y < height; ++y)
+        back_rows[y] = back.data() + static_cast<std::size_t>(y) * width;
+    compare("block_dct inverse", samples, runs,
+            [&] {
+                each_block([&](int x, int y, std::size_t at) {
+                    for (int u = 0; u < 8; ++u)
+                        for (int v = 0; v < 8; ++v)
+                            out[u][v] = want[at + 8 * u + v];
+                    put_dct_block8(out, back_rows.data(), x, y);
+                });
+            },
+            [&] {
+                each_block([&](int x, int y, std::size_t at) {
+                    double a[8][8], o[8][8];
+                    for (int r = 0; r < 8; ++r)
+                        for (int s = 0; s < 8; ++s)
+                            a[r][s] = want[at + 8 * r + s];
+                    plain_products(a, ct, o);
+                    for (int u = 0; u < 8; ++u)
+                        for (int v = 0; v < 8; ++v) {
+                            const int r = round_half_away(o[u][v] + 128.0);
+                            back_plain[static_cast<std::size_t>(y + u) * width + x + v] =
+                                r > 255 ? 255 : r < 0 ? 0 : r;
+                        }
+                });
+            },
+            [&] { return back == back_plain && back == plane; });
 }
 
 }  // namespace
@@ -447,6 +508,6 @@ int main(int argc, char** argv)
     kernel_loops(runs, "8 taps", d4, d4h);
     product_loop(runs);
     deviate_loop(runs);
-    block_dct_loop(runs);
+    block_dct_loops(runs);
     return failures == 0 ? 0 : 1;
 }

@@ -121,9 +121,11 @@ inline double fast_cos(double x)
 }
 
 // q[i] = gauss_radius(u1[i]) where it surely rounds the same, ok[i] telling;
-// returns how many are not.
-VECTOR_CLONES
-int fast_radii(const float* __restrict u1, float* __restrict q, unsigned char* __restrict ok, int n)
+// returns how many are not. The compiler takes as many elements a step as
+// the narrowest type fills a vector with, so the type of the flags sets the
+// loop's shape (see deviates_avx512).
+template <typename Flag>
+VECTOR_BODY int fast_radii(const float* __restrict u1, float* __restrict q, Flag* __restrict ok, int n)
 {
     int unsure = 0;
     for (int i = 0; i < n; ++i) {
@@ -141,9 +143,9 @@ int fast_radii(const float* __restrict u1, float* __restrict q, unsigned char* _
 
 // g[i] = gauss_from(u2[i], q[i]) where it surely rounds the same; returns
 // how many are not.
-VECTOR_CLONES
-int fast_products(const float* __restrict u2, const float* __restrict q, float* __restrict g,
-                  unsigned char* __restrict ok, int n)
+template <typename Flag>
+VECTOR_BODY int fast_products(const float* __restrict u2, const float* __restrict q, float* __restrict g,
+                              Flag* __restrict ok, int n)
 {
     int unsure = 0;
     for (int i = 0; i < n; ++i) {
@@ -194,26 +196,12 @@ void lane_uniforms(std::int32_t* __restrict states, float* __restrict u1, float*
         states[j] = s[j];
 }
 
-} // namespace
-
-float uniform_deviate(std::int32_t& state)
-{
-    return next_uniform(state);
-}
-
-float gauss_deviate(std::int32_t& state)
-{
-    const float u1 = uniform_deviate(state);
-    const float q = gauss_radius(u1);
-    const float u2 = uniform_deviate(state);
-    return gauss_from(u2, q);
-}
-
-void gauss_deviates_of_keys(std::int32_t* states, int nkeys, std::size_t n, float* out)
+template <typename Flag>
+VECTOR_BODY void deviates_of_keys(std::int32_t* states, int nkeys, std::size_t n, float* out)
 {
     constexpr int size = rounds * lanes;
     float u1[size], u2[size], q[size], g[size];
-    unsigned char ok[size];
+    Flag ok[size];
     for (int k0 = 0; k0 < nkeys; k0 += lanes) {
         const int keys = nkeys - k0 < lanes ? nkeys - k0 : lanes;
         std::int32_t lane_states[lanes];
@@ -240,6 +228,49 @@ void gauss_deviates_of_keys(std::int32_t* states, int nkeys, std::size_t n, floa
         for (int j = 0; j < keys; ++j)
             states[k0 + j] = lane_states[j];
     }
+}
+
+// The flags' type per variant, the fastest measured: 32-bit flags on
+// AVX-512, whose steps of 16 elements keep the polynomials' values in the
+// 32 registers; bytes on AVX2 and plain x86-64, whose steps of 32 or 16
+// elements spill some values to the stack but overlap more of the long
+// chains of divisions, square roots and polynomial terms, which costs less.
+VECTOR_TARGET_AVX512
+void deviates_avx512(std::int32_t* states, int nkeys, std::size_t n, float* out)
+{
+    deviates_of_keys<std::int32_t>(states, nkeys, n, out);
+}
+
+VECTOR_TARGET_AVX2
+void deviates_avx2(std::int32_t* states, int nkeys, std::size_t n, float* out)
+{
+    deviates_of_keys<unsigned char>(states, nkeys, n, out);
+}
+
+void deviates_plain(std::int32_t* states, int nkeys, std::size_t n, float* out)
+{
+    deviates_of_keys<unsigned char>(states, nkeys, n, out);
+}
+
+} // namespace
+
+float uniform_deviate(std::int32_t& state)
+{
+    return next_uniform(state);
+}
+
+float gauss_deviate(std::int32_t& state)
+{
+    const float u1 = uniform_deviate(state);
+    const float q = gauss_radius(u1);
+    const float u2 = uniform_deviate(state);
+    return gauss_from(u2, q);
+}
+
+void gauss_deviates_of_keys(std::int32_t* states, int nkeys, std::size_t n, float* out)
+{
+    static const auto deviates = vector_pick(deviates_avx512, deviates_avx2, deviates_plain);
+    deviates(states, nkeys, n, out);
 }
 
 bool key_is_degenerate(std::int32_t key)
