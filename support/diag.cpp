@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <unistd.h>
 
@@ -18,9 +19,20 @@ const char* prog = "";
 #ifndef PGM_WATERMARK_FUZZ
 namespace {
 
-// An allocation that cannot be met ends the run as any other refusal, with
-// one line and status 1, instead of an uncaught exception's abort.
-void out_of_memory() { fail("not enough memory\n"); }
+// An allocation that cannot be met and that no caller handles (with a
+// message of its own) ends the run as any other refusal, with one line and
+// status 1, instead of the uncaught exception's abort.
+[[noreturn]] void uncaught_exception()
+{
+    try {
+        if (const std::exception_ptr e = std::current_exception())
+            std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+        fail("not enough memory\n");
+    } catch (...) {
+    }
+    std::abort();
+}
 
 }  // namespace
 #endif
@@ -29,7 +41,7 @@ void set_program_name(const char* argv0)
 {
     prog = argv0 ? argv0 : "";
 #ifndef PGM_WATERMARK_FUZZ
-    std::set_new_handler(out_of_memory);
+    std::set_terminate(uncaught_exception);
 #endif
 }
 

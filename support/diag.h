@@ -10,7 +10,8 @@
 #include <string>
 
 // Keeps argv[0] for all later messages. From then on an allocation that
-// cannot be met ends the run with "not enough memory" and status 1.
+// cannot be met, where no caller handles it, ends the run with "not enough
+// memory" and status 1.
 void set_program_name(const char* argv0);
 const char* program_name();
 

@@ -273,11 +273,7 @@ void reserve_heap(std::size_t bytes)
     if (!heap_keeps || bytes < 4 * large_page)
         return;
     bytes = std::min(bytes, most);
-    // A reservation that cannot be met is passed over, not a refusal: the
-    // program's handler of failed allocations is kept out of it.
-    const std::new_handler handler = std::set_new_handler(nullptr);
     void* const block = ::operator new(bytes, std::nothrow);
-    std::set_new_handler(handler);
     if (!block)
         return;
     const auto first = reinterpret_cast<std::uintptr_t>(block);

@@ -223,21 +223,27 @@ TEST(bad_input, image_larger_than_the_memory_allowed_ends_with_status_1)
     write_file(dir.file("big.pgm"), pgm_bytes(side, side, std::vector<int>(side * side, 100)));
     write_file(dir.file("s.kisg"), ki_sig);
     write_file(dir.file("s.kcsg"), kc_sig);
-    const std::vector<std::pair<std::string, std::string>> runs = {
-        {"ki_embed", "-s s.kisg big.pgm"},
-        {"ki_extract", "-s s.kisg -i big.pgm big.pgm"},
-        {"wavelet_diff", "-i big.pgm big.pgm"},
-        {"dct_diff", "-i big.pgm big.pgm"},
-        {"hartley_embed", "< big.pgm"},
+    // Each program's own refusal: the toolkit's line, or a library's text
+    // as it stands (the cosine library's goes to standard output).
+    struct memory_case {
+        std::string program, args, message;
+        bool on_stdout = false;
     };
-    for (const auto& [program, args] : runs) {
-        SCOPED_TRACE(program);
+    const memory_case cases[] = {
+        {"ki_embed", "-s s.kisg big.pgm", "not enough memory"},
+        {"ki_extract", "-s s.kisg -i big.pgm big.pgm", "not enough memory"},
+        {"wavelet_diff", "-i big.pgm big.pgm", "not enough memory"},
+        {"dct_diff", "-i big.pgm big.pgm", "unable to allocate the coefficient plane (4096 x 4096)"},
+        {"hartley_embed", "< big.pgm", "It's not working", true},
+    };
+    for (const memory_case& c : cases) {
+        SCOPED_TRACE(c.program);
         // 150 MB of address space: the programs start, the 4096 x 4096 run does not fit.
         const int status = run_shell("cd " + dir.path() + " && ulimit -v 150000 && " +
-                                     tool_path(program) + " " + args + " > out 2> err");
+                                     tool_path(c.program) + " " + c.args + " > out 2> err");
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-        const std::string err = read_file(dir.file("err"));
-        EXPECT_NE(err.find("memory"), std::string::npos) << err;
+        const std::string text = read_file(dir.file(c.on_stdout ? "out" : "err"));
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
     }
 }
 
