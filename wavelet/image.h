@@ -35,8 +35,9 @@ void keep_freed_memory(bool pool_kept_blocks = false);
 // allocations to come, so that first touches of the run's memory fault in
 // large pages instead of many small ones. `bytes` is best a little under
 // the run's peak: memory above it comes in small pages, which cost more
-// faults, while a large page is resident whole once touched at all. Does nothing when the heap cannot grow so far, when freed
-// memory is not kept, or under the address sanitizer (its own heap).
+// faults, while a large page is resident whole once touched at all. Does
+// nothing when the heap cannot grow so far, when freed memory is not kept,
+// or under the address sanitizer (its own heap).
 void reserve_heap(std::size_t bytes);
 
 // Elements are left uninitialised unless a value is given (resize(n) of a

@@ -102,7 +102,7 @@ void compare_blocks(compare_run& run, const block_method& method)
     // Both lengths are tested before the rest of the signature header is read.
     xa_params sig;  // ZHSG has the same fields
     sig.n = read_count_field(run.signature);
-    const int m = read_length(run.watermark);
+    const int m = read_int_line(run.watermark);
     if (sig.n != m)
         fail("watermark length mismatch (original %d, input %d)\n", sig.n, m);
     if (sig.n < 1 || sig.n > max_signature_length)

@@ -1,31 +1,17 @@
 // The run of the value-pair comparators (see pair_compare.h).
 #include "pair_compare.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 
 #include "diag.h"
-
-int read_length(sig_source& src)
-{
-    std::string line;
-    if (!read_line(src, line, number_line_max))
-        src.refuse();
-    int v = 0;
-    if (!parse_whole_int(line.c_str(), v))
-        src.refuse();
-    return v;
-}
 
 pair_sums compare_value_pairs(compare_run& run, const pair_method& method)
 {
     expect_magic(run.signature, method.signature_magic);
     expect_magic(run.watermark, method.watermark_magic);
-    const int n = read_length(run.signature);
-    const int m = read_length(run.watermark);
+    const int n = read_int_line(run.signature);
+    const int m = read_int_line(run.watermark);
     if (n != m)
         fail("watermark length mismatch (original %d, input %d)\n", n, m);
     if (n < 1 || n > method.max_length)

@@ -42,6 +42,3 @@ double pair_correlation(const pair_sums& sums);
 // Agreement counter / n, from -1 (every sign differs) to 1 (every sign agrees).
 double agreement_ratio(const pair_sums& sums);
 
-// Reads a length line holding wholly one integer of int's range; a missing
-// line or any other line refuses the file.
-int read_length(sig_source& src);

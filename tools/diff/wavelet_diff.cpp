@@ -55,7 +55,8 @@ bool wavelet_diff_option(wavelet_diff_options& o, diff_run& run, int opt, const 
         check_filtering_method(o.wavelet.method);
         return true;
     case 'f':
-        o.wavelet.filter = ranged_int_arg(arg, 1, INT_MAX, "filter number %d out of range\n");
+        o.wavelet.filter = int_arg(arg, "filter number");
+        check_filter_number(o.wavelet.filter);
         return true;
     case 'F':
         check_file_name(arg);
@@ -94,10 +95,7 @@ int checked_level(int level, int cols, int rows)
 // Fails unless the tree has exactly `levels` levels.
 void check_depth(const wavelet_node* root, int levels)
 {
-    int depth = 0;
-    for (const wavelet_node* n = root; n && n->next; n = n->next.get())
-        ++depth;
-    if (!root || depth != levels)
+    if (!root || tree_levels(root) != levels)
         fail("wavelet decomposition failed\n");
 }
 
@@ -118,15 +116,6 @@ void subtract_into(double* a, const double* b, std::size_t count)
         a[i] -= b[i];
 }
 
-// The input's bands of each level, finest first.
-std::vector<wavelet_node*> detail_levels(wavelet_node* root)
-{
-    std::vector<wavelet_node*> levels;
-    for (wavelet_node* n = root; n->next; n = n->next.get())
-        levels.push_back(n);
-    return levels;
-}
-
 // The original decomposed into the input's tree: each band of the input
 // tree becomes the difference d, the input's coefficients less the
 // original's. The original's detail bands are folded in row by row as the
@@ -135,7 +124,7 @@ std::vector<wavelet_node*> detail_levels(wavelet_node* root)
 // same size ends the run.
 void fold_original(wavelet_node* input_root, byte_image& original, int levels)
 {
-    const std::vector<wavelet_node*> input = detail_levels(input_root);
+    const std::vector<wavelet_node*> input = level_nodes(input_root);
     const detail_row_sink fold_rows = [&input](int level, int y, const double* lh,
                                                const double* hl, const double* hh, int width) {
         const double* const rows[] = {lh, hl, hh};
@@ -155,10 +144,8 @@ void fold_original(wavelet_node* input_root, byte_image& original, int levels)
         forward_dwt(original.data(), [&original] { original = byte_image(); }, fold_rows);
     original = byte_image();
     check_depth(root.get(), levels);
-    const wavelet_node* deepest = root.get();
-    while (deepest->next)
-        deepest = deepest->next.get();
-    wavelet_node* input_ll = input.empty() ? input_root : input.back()->next.get();
+    const wavelet_node* deepest = deepest_node(root.get());
+    wavelet_node* input_ll = deepest_node(input_root);
     if (!deepest->band || !input_ll->band || deepest->band->width != input_ll->band->width ||
         deepest->band->data.size() != input_ll->band->data.size())
         fail("wavelet decomposition failed\n");

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -65,11 +64,7 @@ void plan_band(const wavelet_node* orig, int type, double a, double t, picked_ba
     if (positions.size() > plan.limit - plan.total)
         fail("more coefficients than the image has samples\n");  // a tree larger than the image
     extraction_band b{{}, a};
-    try {
-        b.original.reserve(positions.size());
-    } catch (const std::bad_alloc&) {
-        fail("malloc() failed\n\n");
-    }
+    reserve_values(b.original, positions.size());
     for (const std::size_t i : positions)
         b.original.push_back(o.data[i]);
     plan.total += positions.size();

@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -193,6 +194,18 @@ node_ptr decompose(const byte_image& image, int levels);
 // The same for an image that is not needed afterwards: its rows are
 // released as soon as the transform has read them.
 node_ptr decompose(byte_image&& image, int levels);
+
+// Room for n elements in v, or the run ends with "malloc() failed" (the
+// message of the extractors' value arrays).
+template <class T>
+void reserve_values(std::vector<T>& v, std::size_t n)
+{
+    try {
+        v.reserve(n);
+    } catch (const std::bad_alloc&) {
+        fail("malloc() failed\n\n");
+    }
+}
 
 // Coefficients of one band to pick from a decomposition: the sample indices
 // `at`, in any order, and after pick_coefficients the coefficients there,

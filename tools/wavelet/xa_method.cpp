@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <new>
 #include <utility>
 
 #include "diag.h"
@@ -125,12 +124,8 @@ xa_band_plan xa_plan_subband(const wavelet_node* original, int type, double alph
         fail("more coefficients in a band than a first-level band holds\n");
     xa_band_plan plan;
     plan.alpha = alpha;
-    try {
-        plan.original.reserve(ranks.found.size());
-        plan.rank.reserve(ranks.found.size());
-    } catch (const std::bad_alloc&) {
-        fail("malloc() failed\n\n");
-    }
+    reserve_values(plan.original, ranks.found.size());
+    reserve_values(plan.rank, ranks.found.size());
     for_each_ranked(ranks, [&](std::size_t i, std::size_t k) {
         plan.original.push_back(o.data[i]);
         plan.rank.push_back(k);
@@ -145,28 +140,12 @@ xa_band_plan xa_plan_subband(const wavelet_node* original, int type, double alph
 
 int xa_plan_values(const xa_band_plan& plan, const double* r, std::vector<double>& values)
 {
-    try {
-        values.resize(plan.original.size());
-    } catch (const std::bad_alloc&) {
-        fail("malloc() failed\n\n");
-    }
+    reserve_values(values, plan.original.size());
+    values.resize(plan.original.size());
     for (std::size_t j = 0; j < plan.original.size(); ++j) {
         const double oc = plan.original[j];
         values[plan.rank[j]] =
             (r[j] - oc) / (plan.alpha * std::pow(std::fabs(oc), extract_exponent));
     }
     return static_cast<int>(values.size());
-}
-
-int xa_extract_subband(const wavelet_node* received, const wavelet_node* original, int type,
-                       double alpha, std::vector<double>& values, std::size_t capacity,
-                       int verbosity)
-{
-    std::vector<std::size_t> at;
-    const xa_band_plan plan = xa_plan_subband(original, type, alpha, at, capacity, verbosity);
-    std::vector<double> r;
-    r.reserve(at.size());
-    for (const std::size_t i : at)
-        r.push_back(received->band->data[i]);
-    return xa_plan_values(plan, r.data(), values);
 }

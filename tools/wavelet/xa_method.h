@@ -33,19 +33,12 @@ xa_params read_xa_signature(wavelet_run& run, bool with_values);
 int xa_embed_subband(wavelet_node* node, int type, double alpha, const std::vector<double>& w,
                      int verbosity);
 
-// Extracts one band into values (cleared first): (r - o) / (alpha * |o|^(1/1.2))
-// at every scan position with |o| > 20 on the original, in scan order;
-// returns the count. At most capacity values are stored: a band with more
-// ends the run. At verbosity 4 or more prints "%s: extracting %s%d, size %d
-// x %d; extracted %d coeffs.".
-int xa_extract_subband(const wavelet_node* received, const wavelet_node* original, int type,
-                       double alpha, std::vector<double>& values, std::size_t capacity,
-                       int verbosity);
-
-// The same in two steps, for a received band known only at some positions:
-// the original's side of one band (its significant positions go to `at`,
-// row by row; the capacity check and the verbose line are made here), then
-// the values from the received coefficients at those positions.
+// Extracts one band in two steps, for a received band known only at some
+// positions: the original's side (its significant positions, |o| > 20, go
+// to `at` row by row; at most capacity of them, a band with more ends the
+// run; at verbosity 4 or more "%s: extracting %s%d, size %d x %d; extracted
+// %d coeffs."), then the values (r - o) / (alpha * |o|^(1/1.2)) from the
+// received coefficients at those positions, in scan order.
 struct xa_band_plan {
     std::vector<double> original;  // o at each position of `at`
     std::vector<std::size_t> rank;  // the scan-order place of each

@@ -233,29 +233,11 @@ int zh_plan_values(const zh_level_plan& plan, double alpha, const double* const 
                    std::vector<double>& values)
 {
     values.clear();
-    try {
-        values.reserve(plan.original.size());
-    } catch (const std::bad_alloc&) {
-        fail("malloc() failed\n\n");
-    }
+    reserve_values(values, plan.original.size());
     for (std::size_t k = 0; k < plan.original.size(); ++k) {
         const double oc = plan.original[k];
         const double rc = r[plan.band[k]][plan.pick[k]];
         values.push_back(oc == 0 ? 0.0 : (rc / oc - 1) / alpha);
     }
     return static_cast<int>(values.size());
-}
-
-int zh_extract_level(const wavelet_node* received, const wavelet_node* original, double alpha,
-                     int n, std::vector<double>& values, std::size_t capacity)
-{
-    std::vector<std::size_t> at[3];
-    const zh_level_plan plan = zh_plan_level(original, n, capacity, at);
-    const level_bands r(received);
-    std::vector<double> picked[3];
-    for (int b = 0; b < 3; ++b)
-        for (const std::size_t i : at[b])
-            picked[b].push_back(r.band[b]->data[i]);
-    const double* const rows[3] = {picked[0].data(), picked[1].data(), picked[2].data()};
-    return zh_plan_values(plan, alpha, rows, values);
 }

@@ -97,18 +97,13 @@ int for_each_marked(Node* level, double t, int n, Visit&& visit)
 // Marks one level with w (n = w.size() values; nothing when empty).
 void zh_embed_level(wavelet_node* level, double alpha, const std::vector<double>& w);
 
-// Extracts one level into values (cleared first) for n watermark values:
-// (R / O - 1) / alpha at each coefficient of the original above its level
-// threshold, 0 where the original coefficient is 0 (it lies above T only
-// when T < 0, and the quotient is not finite); nothing when n <= 0. At most
-// capacity values are stored; returns the count.
-int zh_extract_level(const wavelet_node* received, const wavelet_node* original, double alpha,
-                     int n, std::vector<double>& values, std::size_t capacity);
-
-// The same in two steps, for a received level known only at some
-// positions: the original's side (its marks' positions go to at[band], the
-// capacity check is made here), then the values from r[band][j], the
-// received coefficient at the j-th position of the band's list.
+// Extracts one level for n watermark values in two steps, for a received
+// level known only at some positions: the original's side (the positions of
+// its coefficients above the level threshold go to at[band]; nothing when
+// n <= 0; more than capacity of them ends the run), then the values from
+// r[band][j], the received coefficient at the j-th position of the band's
+// list: (R / O - 1) / alpha at each, 0 where the original coefficient is 0
+// (it lies above T only when T < 0, and the quotient is not finite).
 struct zh_level_plan {
     std::vector<double> original;  // o at each mark, in marking order
     std::vector<int> band;          // the band of each mark

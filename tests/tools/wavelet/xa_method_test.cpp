@@ -8,6 +8,21 @@
 
 namespace {
 
+// One band through both steps, the received band known whole: the values
+// at the original's significant positions (cleared first); their count.
+int xa_extract_subband(const wavelet_node* received, const wavelet_node* original, int type,
+                       double alpha, std::vector<double>& values, std::size_t capacity,
+                       int verbosity)
+{
+    std::vector<std::size_t> at;
+    const xa_band_plan plan = xa_plan_subband(original, type, alpha, at, capacity, verbosity);
+    std::vector<double> r;
+    r.reserve(at.size());
+    for (const std::size_t i : at)
+        r.push_back(received->band->data[i]);
+    return xa_plan_values(plan, r.data(), values);
+}
+
 // A 16 x 16 band: the scan covers columns and rows 5 to 10.
 node_ptr band_node(std::vector<double> samples)
 {

@@ -18,6 +18,23 @@
 
 namespace {
 
+// One level through both steps, the received level known whole: the values
+// at the original's marks (cleared first); their count.
+int zh_extract_level(const wavelet_node* received, const wavelet_node* original, double alpha,
+                     int n, std::vector<double>& values, std::size_t capacity)
+{
+    std::vector<std::size_t> at[3];
+    const zh_level_plan plan = zh_plan_level(original, n, capacity, at);
+    const wavelet_node* const received_bands[3] = {received->lh.get(), received->hl.get(),
+                                                   received->hh.get()};
+    std::vector<double> picked[3];
+    for (int b = 0; b < 3; ++b)
+        for (const std::size_t i : at[b])
+            picked[b].push_back(received_bands[b]->band->data[i]);
+    const double* const rows[3] = {picked[0].data(), picked[1].data(), picked[2].data()};
+    return zh_plan_values(plan, alpha, rows, values);
+}
+
 // The k-th largest by a plain sort, the reference.
 double reference_kth(std::vector<double> v, std::size_t k)
 {

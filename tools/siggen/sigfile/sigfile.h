@@ -217,9 +217,11 @@ void write_value_block(std::FILE* out, const double* values, int count);
 // Magic line, count line and values.
 void write_value_watermark(std::FILE* out, const char* magic, const double* values, int count);
 
-// Reads a count line ("%d"); a missing line, a line that is not wholly an
-// integer, a line longer than number_line_max or a count below 0 refuses
-// the file with its invalid-file message.
+// Reads a line holding wholly one integer of int's range ("%d"); a missing
+// line, any other line or one longer than number_line_max refuses the file
+// with its invalid-file message.
+int read_int_line(sig_source& src);
+// The same for a count line: a count below 0 refuses the file too.
 int read_count(sig_source& src);
 // Reads one real value as read_values does; a file that ends first, a word
 // that is not wholly a decimal real, NaN or an infinity, refuses the file.

@@ -1,12 +1,9 @@
 // The reading rule of signature and watermark files (see sigfile.h).
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <utility>
 
 #include "diag.h"
@@ -275,13 +272,19 @@ void read_available_bits(sig_source& src, int n, bit_buffer& dest)
     read_payload(src, n, dest, true);
 }
 
-int read_count(sig_source& src)
+int read_int_line(sig_source& src)
 {
     std::string line;
-    if (!read_line(src, line, number_line_max))
-        src.refuse();
     int v = 0;
-    if (!parse_whole_int(line.c_str(), v) || v < 0)
+    if (!read_line(src, line, number_line_max) || !parse_whole_int(line.c_str(), v))
+        src.refuse();
+    return v;
+}
+
+int read_count(sig_source& src)
+{
+    const int v = read_int_line(src);
+    if (v < 0)
         src.refuse();
     return v;
 }
